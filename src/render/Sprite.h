@@ -1,5 +1,6 @@
 #pragma once
 // An image in a texture, drawn as a screen-space quad of four pre-transformed vertices.
+// The texture belongs to the device it was loaded on: release it before that device goes.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
 // One font of one face and point size that draws a line of text, left-aligned or centred.
+// A font belongs to the device it was made on: release it before that device goes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ class TextWriter {
     // One line anchored at the point (x, y) truncated toward zero, vertically centred on it,
     // starting at x or centred on x. Without a font nothing is drawn.
     void draw(float x, float y, std::uint32_t colour, const char* text, bool centred) const;
+    void draw(float x, float y, std::uint32_t colour, const std::string& text, bool centred) const {
+        draw(x, y, colour, text.c_str(), centred);
+    }
 
     void release() { font_.reset(); }
 
