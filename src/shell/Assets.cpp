@@ -139,6 +139,9 @@ void GraphicsTheme::release() {
 bool GameAssets::loadAllAssets(render::GraphicsDevice& graphics, input::InputDevices& input,
                                platform::Window& window) {
     if (!graphics.create()) {
+        // A failed reload after a reset frees the device while the frame still runs to its end:
+        // no slot may keep pointing at it.
+        untieAll();
         graphics.release();
         return false;
     }
@@ -186,6 +189,25 @@ bool GameAssets::loadAllAssets(render::GraphicsDevice& graphics, input::InputDev
 
     input.init(window);
     return true;
+}
+
+void GameAssets::untieAll() {
+    for (render::Sprite* s :
+         {&cursor, &crosshair, &stone, &stone2, &flag, &bullet, &bomb, &shrapnel, &background})
+        s->setDevice(nullptr);
+    for (render::Sprite& s : effects)
+        s.setDevice(nullptr);
+    for (render::Sprite& s : explosions)
+        s.setDevice(nullptr);
+    for (render::Sprite& s : alliedSoldiers)
+        s.setDevice(nullptr);
+    for (render::Sprite& s : axisSoldiers)
+        s.setDevice(nullptr);
+    theme.setDevice(nullptr);
+    // Creating on no device drops the font and the writer's device reference.
+    smallFont.create("", 0, nullptr);
+    bigFont.create("", 0, nullptr);
+    mediumFont.create("", 0, nullptr);
 }
 
 void GameAssets::releaseAllAssets() {

@@ -86,12 +86,18 @@ struct GameAssets {
 
     // Creates the device, loads every image and font, then starts the mouse (which puts the
     // cursor at its start position). False only when the device cannot be created; the device
-    // is released then. A missing file leaves its slot empty.
+    // is released then and every slot is left untied from it, so drawing them does nothing. A missing file
+    // leaves its slot empty.
     bool loadAllAssets(render::GraphicsDevice& graphics, input::InputDevices& input,
                        platform::Window& window);
     // Releases every texture and font; the device, the mouse and the theme directory stay.
     void releaseAllAssets();
     void loadGraphicsTheme() { theme.loadGraphicsTheme(); }
+
+  private:
+    // Drops every slot's reference to the device (and any font held), so nothing can reach a
+    // device that is about to be freed.
+    void untieAll();
 };
 
 }  // namespace shell

@@ -209,6 +209,24 @@ TEST_F(AssetsTest, DeviceFailureReleasesTheDeviceAndLoadsNothing) {
     EXPECT_EQ(assets.cursor.texture(), nullptr);
 }
 
+TEST_F(AssetsTest, FailedReloadLeavesNoSlotPointingAtTheFreedDevice) {
+    ASSERT_TRUE(load());
+    assets.releaseAllAssets();
+    system.desktopAvailable = false;  // the windowed device cannot be made again
+    EXPECT_FALSE(load());
+    EXPECT_EQ(graphics.device(), nullptr);
+    // The frame runs to its end after a failed reload; its draws must not reach the old device.
+    for (const render::Sprite* s :
+         {&assets.cursor, &assets.background, &assets.effects[3], &assets.explosions[0],
+          &assets.alliedSoldiers[17], &assets.axisSoldiers[30], &assets.theme.textures[1],
+          &assets.theme.overlays[0]})
+        EXPECT_EQ(s->device(), nullptr);
+    assets.cursor.draw(10.0f, 10.0f, true, 0xFFFFFFFF);
+    assets.theme.overlays[3].drawRotated(5.0f, 5.0f, 30.0f, 0xFFFFFFFF);
+    assets.smallFont.draw(1.0f, 1.0f, 0xFFFFFFFF, "text", false);
+    EXPECT_EQ(assets.smallFont.device(), nullptr);
+}
+
 TEST_F(AssetsTest, ReleaseAllFollowsTheFixedOrder) {
     ASSERT_TRUE(load());
     system.log->clear();
