@@ -140,7 +140,8 @@ bool GameAssets::loadAllAssets(render::GraphicsDevice& graphics, input::InputDev
                                platform::Window& window) {
     if (!graphics.create()) {
         // A failed reload after a reset frees the device while the frame still runs to its end:
-        // no slot may keep pointing at it.
+        // nothing may still live on it, and no slot may keep pointing at it.
+        releaseAllAssets();
         untieAll();
         graphics.release();
         return false;
