@@ -53,6 +53,22 @@ class DefaultButton : public Fl_Return_Button {
     }
 };
 
+// A push button that also answers Enter while it has the focus, so Enter on "Cancel" cancels
+// rather than reaching the default button.
+class PushButton : public Fl_Button {
+  public:
+    using Fl_Button::Fl_Button;
+
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && Fl::focus() == this &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
+    }
+};
+
 // A radio button that is not automatic: clicking it only reports the click, and the dialog
 // decides what is checked. Drawn as a sunken white disc with a dot when checked.
 class RadioButton : public Fl_Button {
@@ -109,7 +125,7 @@ Fl_Widget* makeControl(const ControlTemplate& c) {
         case ControlKind::DefaultButton:
             return new DefaultButton(r.x, r.y, r.w, r.h, c.text);
         case ControlKind::Button:
-            return new Fl_Button(r.x, r.y, r.w, r.h, c.text);
+            return new PushButton(r.x, r.y, r.w, r.h, c.text);
         case ControlKind::GroupBox:
             return new GroupBox(r.x, r.y, r.w, r.h, c.text);
         case ControlKind::RadioButton:

@@ -253,6 +253,35 @@ TEST_F(ConfigToolEndToEnd, EnterConfirmsAndAFailedWriteExitsWithAnError) {
     EXPECT_TRUE(fs::is_directory(dir_ / "config.cfg"));
 }
 
+TEST_F(ConfigToolEndToEnd, EnterOnAFocusedCancelButtonCancels) {
+    // OK would rewrite this as "640 480 0 0 0 0 ".
+    const std::string before = "640\n480\n0\n0\n0\n0\n";
+    std::ofstream(dir_ / "config.cfg", std::ios::binary) << before;
+    Tool tool(dir_, errorLog_);
+    const std::string window = tool.waitForWindow();
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared";
+    ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
+    // The focus starts on OK, the first control; Tab moves it to Cancel.
+    ASSERT_TRUE(run("xdotool key Tab"));
+    ASSERT_TRUE(run("xdotool key Return"));
+    EXPECT_EQ(tool.waitForExit(), 0) << errors();
+    EXPECT_EQ(configFile(), before);
+}
+
+TEST_F(ConfigToolEndToEnd, WithoutADisplayItExitsWithOneLineNamingTheCause) {
+    // The child inherits the environment; take DISPLAY away only for it.
+    const std::string display = std::getenv("DISPLAY");
+    ::unsetenv("DISPLAY");
+    Tool tool(dir_, errorLog_);
+    const auto code = tool.waitForExit();
+    ::setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(code, 1);
+    const std::string text = errors();
+    EXPECT_EQ(text.rfind("configtool: ", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+    EXPECT_FALSE(configFile().has_value());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
