@@ -40,7 +40,7 @@ class GroupBox : public Fl_Widget {
 };
 
 // The default push button: a normal button with the heavier outer frame that marks the default,
-// answering Enter wherever the focus is.
+// answering Enter unless another push button has the focus.
 class DefaultButton : public Fl_Return_Button {
   public:
     using Fl_Return_Button::Fl_Return_Button;
