@@ -191,6 +191,10 @@ TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
     const std::string window = tool.waitForWindow();
     ASSERT_FALSE(window.empty()) << "the dialog never appeared";
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
+    // Both icon pictures are on the window for the desktop to show.
+    const std::string icon = capture("xprop -id " + window + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon.substr(0, 200);
     ASSERT_TRUE(click(window, configtool::kCursorKeys));
 
     // The view must show the new check: the dot of "Cursor Keys" dark, that of "WSAD Keys" gone.
