@@ -69,18 +69,22 @@ void Army::clearSoldiers() {
     soldiers.clear();
 }
 
+std::list<Soldier>::iterator Army::removeDead(std::list<Soldier>::iterator it, const Soldier* playerSoldier,
+                                              bool& removedPlayer) {
+    if (&*it == playerSoldier)
+        removedPlayer = true;
+    forgetSoldier(&*it);
+    ++losses;
+    return soldiers.erase(it);
+}
+
 bool Army::removeDeadSoldiers(const Soldier* playerSoldier) {
     bool removedPlayer = false;
     for (auto it = soldiers.begin(); it != soldiers.end();) {
-        if (!it->dead) {
+        if (it->dead)
+            it = removeDead(it, playerSoldier, removedPlayer);
+        else
             ++it;
-            continue;
-        }
-        if (&*it == playerSoldier)
-            removedPlayer = true;
-        forgetSoldier(&*it);
-        ++losses;
-        it = soldiers.erase(it);
     }
     return removedPlayer;
 }
