@@ -8,7 +8,8 @@
 namespace platform {
 
 // The default sound device through OpenAL Soft; without one, a silent output that keeps time,
-// so the game runs silent instead of ending. Never nullptr.
+// so the game runs silent instead of ending. Never nullptr. OpenAL has one current context per
+// process, so at most one OpenAL output (this or a loopback one) may exist at a time.
 std::unique_ptr<AudioOutput> openAudioOutput();
 
 // Plays nothing; stream play cursors advance with `clock` (which must outlive the output and
