@@ -28,12 +28,63 @@ bool GameProgram::start(std::string& error) {
         return false;
     }
 
+    // Without a sound device the output is the silent stand-in, so this cannot fail.
+    soundSystem_.init(platform_.audio, 20, 0.1f, 300.0f);
+    if (config_.music) {
+        music_.init(platform_.audio);
+        playlist_.load(kPlaylistFile);
+    }
+    sounds_.loadAll(soundSystem_);
+
+    handOutAssets();
+    menus_.build(assets_, config_.width, config_.height);
+
     timer_.start(20.0f, platform_.clock);
+
+    for (world::OverlayList* list : {&backOverlays_, &frontOverlays_}) {
+        list->viewWidth = config_.width;
+        list->viewHeight = config_.height;
+    }
+    terrain_.viewWidth = config_.width;
+    terrain_.viewHeight = config_.height;
+    objects_.viewWidth = config_.width;
+    objects_.viewHeight = config_.height;
+    for (battle::Army* army : {&allied_, &axis_}) {
+        army->viewWidth = config_.width;
+        army->viewHeight = config_.height;
+    }
+
     input_.setSensitivity(0.75f);
     // All randomness of the game comes from this one generator.
     std::srand(platform_.clock.ticks());
     started_ = true;
+
+    startMenuBattle();
+    weather_.init(config_.width, config_.height);
     return true;
+}
+
+void GameProgram::handOutAssets() {
+    objects_.flagImage = &assets_.flag;
+    terrain_.setImages(assets_.theme.textures.data(), assets_.theme.overlays.data());
+    backOverlays_.setImages(assets_.theme.overlays.data());
+    frontOverlays_.setImages(assets_.theme.overlays.data());
+
+    allied_.setSoldierImages(assets_.alliedSoldiers);
+    axis_.setSoldierImages(assets_.axisSoldiers);
+    allied_.setTeamColour(kAlliedTeamColour);
+    axis_.setTeamColour(kAxisTeamColour);
+    allied_.setDirection(1);
+    axis_.setDirection(-1);
+    allied_.setOpponent(&axis_);
+    axis_.setOpponent(&allied_);
+    for (battle::Army* army : {&allied_, &axis_}) {
+        army->textureFilter = config_.textureFilter;
+        army->keyLeft = config_.keyLeft;
+        army->keyRight = config_.keyRight;
+        army->keyCrouch = config_.keyDown;
+        army->keyProne = config_.keyUp;
+    }
 }
 
 void GameProgram::run() {
@@ -52,9 +103,8 @@ void GameProgram::clampCursor() {
         input_.cursorY = static_cast<float>(config_.height);
 }
 
-void GameProgram::drawPointer() {
-    // The game starts on the title screen, where the pointer is the cursor image.
-    assets_.cursor.draw(input_.cursorX, input_.cursorY, false, kPointerColour);
+void GameProgram::playButton() {
+    sounds_.button.play(0.0f, 0.0f, false);
 }
 
 void GameProgram::runFrame() {
@@ -78,25 +128,149 @@ void GameProgram::runFrame() {
     }
 
     timer_.update();
+    // The music falls silent while another window has the focus and comes back with it.
+    const bool focused = platform_.window.focused();
+    if (focused != focused_) {
+        focused_ = focused;
+        music_.setMuted(!focused);
+    }
+    music_.update();
     input_.poll();
     clampCursor();
 
-    graphics_.beginFrame(kClearColour);
-    drawPointer();
+    runFrontEnd();
+    if (battleAdvances())
+        simulate();
+    moveCamera();
+    moveWeather();
+    drawFrame();
+
     graphics_.endScene();
     graphics_.present();
+}
+
+void GameProgram::clearBattle() {
+    allied_.clearSoldiers();
+    axis_.clearSoldiers();
+    // Bullets, bombs, shrapnel and the battle effects are emptied here as well once they exist.
+    playerSoldier_ = nullptr;
+}
+
+void GameProgram::loadBattlefieldAndTheme(const std::string& fileName) {
+    // The flags are about to be replaced; the armies must not keep pointing at the old ones.
+    allied_.forgetFlags();
+    axis_.forgetFlags();
+    // A file that cannot be opened leaves the previous battlefield; a broken one leaves empty
+    // lists. Either way the game runs on.
+    world::loadBattlefield(fileName, terrain_, backOverlays_, frontOverlays_, objects_, battlefield_);
+    assets_.theme.setDirectory(battlefield_.themeDirectory);
+    assets_.loadGraphicsTheme();
+}
+
+void GameProgram::startMenuBattle() {
+    if (config_.music) {
+        music_.stop();
+        music_.open(kTitleMusicFile);
+        music_.setVolume(0.6f);
+        music_.play(true);
+    }
+    clearBattle();
+    const int r = std::rand() % 3;
+    loadBattlefieldAndTheme(kMenuBattlefields[r]);
+    terrain_.updateMaxX();
+    camera_.x = terrain_.maxX / 2 - static_cast<float>(config_.width / 2);
+    camera_.y = static_cast<float>(-config_.height);
+    menus_.title.visible = true;
+    menus_.skirmish.visible = false;
+    menus_.pause.visible = false;
+    frontEnd_.setSelectedMapFile(maps_.firstMap());
+    menus_.showMapName(frontEnd_.selectedMapFile);
+    fadeAlpha_ = 255.0f;
+}
+
+void GameProgram::startSkirmish() {
+    loadBattlefieldAndTheme(std::string("Maps/") + frontEnd_.selectedMapFile);
+    terrain_.updateMaxX();
+    terrain_.updateMinY();
+    const int halfW = config_.width / 2;
+    const int halfH = config_.height / 2;
+    camera_.x = terrain_.maxX / 2 - static_cast<float>(halfW);
+    camera_.y = static_cast<float>(-config_.height);
+    // Start above the ground, not inside a hill.
+    while (terrain_.findPolygonAt(camera_.x + halfW, camera_.y + halfH, true))
+        camera_.y -= 50.0f;
+    menus_.skirmish.visible = false;
+    input_.leftClicked = 0;
+
+    const world::BattlefieldSettings& s = battlefield_;
+    allied_.claimStartingFlags(objects_.firstFlag(), s.alliedFlags);
+    axis_.claimStartingFlags(objects_.firstFlag(), s.axisFlags);
+    // The rally flags follow from the flags just claimed, so the pause menu and the end test
+    // see this battle's flags from its first frame.
+    allied_.updateRallyAndLead(objects_.firstFlag());
+    axis_.updateRallyAndLead(objects_.firstFlag());
+    allied_.losses = 0;
+    axis_.losses = 0;
+    frontEnd_.battleAbandoned = false;
+
+    const DifficultySetting setting = difficultySetting(frontEnd_.team, frontEnd_.difficulty);
+    allied_.maxSoldiers = setting.allied.maxSoldiers;
+    allied_.reinforcementInterval = setting.allied.reinforcementInterval;
+    axis_.maxSoldiers = setting.axis.maxSoldiers;
+    axis_.reinforcementInterval = setting.axis.reinforcementInterval;
+    allied_.reinforcementTimer = 300.0f;
+    axis_.reinforcementTimer = 300.0f;
+    fadeAlpha_ = 255.0f;
+
+    if (config_.music) {
+        music_.stop();
+        playEntry(playlist_.randomPick());
+    }
+    playButton();
+}
+
+void GameProgram::playEntry(const audio::PlaylistEntry* entry) {
+    if (!entry)
+        return;
+    music_.open(entry->name);
+    music_.setVolume(entry->volume);
+    music_.play(true);
+}
+
+bool GameProgram::battleAdvances() const {
+    return !menus_.title.visible && !menus_.skirmish.visible && !menus_.pause.visible &&
+           !frontEnd_.battleAbandoned && !frontEnd_.creditsShown;
+}
+
+BattleOutcome GameProgram::outcome() const {
+    return {allied_.isBeaten(), axis_.isBeaten(), allied_.losses, axis_.losses};
 }
 
 void GameProgram::shutdown() {
     if (!started_)
         return;
     started_ = false;
+    clearBattle();
+    menus_.clear();
+    terrain_.clear();
+    backOverlays_.clear();
+    frontOverlays_.clear();
+    allied_.forgetFlags();
+    axis_.forgetFlags();
+    objects_.clearFlags();
+    objects_.clearZones();
     if (fontsRegistered_) {
         platform_.graphics.removeFontFile(kTitleFontFile);
         platform_.graphics.removeFontFile(kTextFontFile);
         fontsRegistered_ = false;
     }
     assets_.releaseAllAssets();
+    sounds_.releaseAll();
+    soundSystem_.release();
+    if (config_.music) {
+        music_.stop();
+        music_.close();
+    }
     input_.release();
     graphics_.release();
 }

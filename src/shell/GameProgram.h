@@ -1,11 +1,17 @@
 #pragma once
 // The game program: owns every long-lived object for the whole run, brings them up in order,
 // runs one frame at a time and takes them down in order. The platform services (window,
-// drawing system, mouse, keyboard, clock) are handed in, so the whole life cycle also runs
-// against the test implementations.
+// drawing system, mouse, keyboard, clock, sound output) are handed in, so the whole life cycle
+// also runs against the test implementations.
 #include <string>
 
+#include "audio/MusicPlayer.h"
+#include "audio/Playlist.h"
+#include "audio/SoundEffects.h"
+#include "audio/SoundSystem.h"
+#include "battle/Army.h"
 #include "input/InputDevices.h"
+#include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "platform/DrawDevice.h"
 #include "platform/Keyboard.h"
@@ -13,8 +19,17 @@
 #include "platform/Window.h"
 #include "render/GraphicsDevice.h"
 #include "shell/Assets.h"
+#include "shell/BattleHud.h"
+#include "shell/Camera.h"
 #include "shell/Config.h"
 #include "shell/FrameTimer.h"
+#include "shell/FrontEnd.h"
+#include "shell/Weather.h"
+#include "world/BattlefieldFile.h"
+#include "world/MapListing.h"
+#include "world/MapObjects.h"
+#include "world/Overlays.h"
+#include "world/Terrain.h"
 
 namespace shell {
 
@@ -24,12 +39,21 @@ struct PlatformServices {
     platform::MouseSystem& mice;
     const platform::Keyboard& keyboard;
     const platform::Clock& clock;
+    // Must outlive the program: the sound system and the music player play through it.
+    platform::AudioOutput& audio;
 };
 
 inline constexpr const char* kTitleFontFile = "astonish.ttf";
 inline constexpr const char* kTextFontFile = "Apple Butter.ttf";
+inline constexpr const char* kPlaylistFile = "Music/music.txt";
+inline constexpr const char* kTitleMusicFile = "slowepic.ogg";
 inline constexpr std::uint32_t kClearColour = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kPointerColour = 0x80FFFFFFu;
+inline constexpr std::uint32_t kAlliedTeamColour = 0xFF00FF00u;
+inline constexpr std::uint32_t kAxisTeamColour = 0xFFFF0000u;
+
+// The title screens' scenery battlefields, chosen by rand() % 3.
+inline constexpr const char* kMenuBattlefields[3] = {"MenuJungle.bfd", "MenuSnow.bfd", "MenuWasteland.bfd"};
 
 class GameProgram {
   public:
@@ -43,20 +67,61 @@ class GameProgram {
     bool start(std::string& error);
     // Pumps window events and runs frames until the program is asked to quit.
     void run();
-    // One frame: device check, clock, mouse, drawing, present.
+    // One frame: device check, clock, music, mouse, front end, battle, drawing, present.
     void runFrame();
     // Takes everything down in order; safe to call twice.
     void shutdown();
+
+    // The title screen over a random scenery battlefield, with the title music.
+    void startMenuBattle();
+    // The player's battle on the chosen battlefield.
+    void startSkirmish();
+
+    // True when the battle runs this frame: no menu, no credits, not abandoned.
+    bool battleAdvances() const;
+    BattleOutcome outcome() const;
 
     const GameConfig& config() const { return config_; }
     render::GraphicsDevice& graphics() { return graphics_; }
     input::InputDevices& input() { return input_; }
     GameAssets& assets() { return assets_; }
     FrameTimer& timer() { return timer_; }
+    audio::SoundSystem& soundSystem() { return soundSystem_; }
+    audio::MusicPlayer& music() { return music_; }
+    audio::Playlist& playlist() { return playlist_; }
+    FrontEndState& frontEnd() { return frontEnd_; }
+    FrontEndMenus& menus() { return menus_; }
+    Camera& camera() { return camera_; }
+    Weather& weather() { return weather_; }
+    ClassChoice& classChoice() { return classChoice_; }
+    world::Terrain& terrain() { return terrain_; }
+    world::MapObjects& mapObjects() { return objects_; }
+    world::BattlefieldSettings& battlefield() { return battlefield_; }
+    battle::Army& allied() { return allied_; }
+    battle::Army& axis() { return axis_; }
+    battle::Soldier* playerSoldier() const { return playerSoldier_; }
+    float fadeAlpha() const { return fadeAlpha_; }
 
   private:
+    void handOutAssets();
+    void clearBattle();
+    void loadBattlefieldAndTheme(const std::string& fileName);
     void clampCursor();
+    void playButton();
+
+    // Front end (FrontEndFlow.cpp).
+    void runFrontEnd();
+    void nextMusicTrack();
+    void playEntry(const audio::PlaylistEntry* entry);
+
+    // Battle frame (BattleFrame.cpp).
+    void simulate();
+    void moveCamera();
+    void moveWeather();
+    void drawFrame();
     void drawPointer();
+    bool weatherShown() const;
+    battle::Army& playerArmy() { return frontEnd_.team == kTeamAllied ? allied_ : axis_; }
 
     GameConfig config_;
     PlatformServices platform_;
@@ -64,8 +129,31 @@ class GameProgram {
     input::InputDevices input_;
     GameAssets assets_;
     FrameTimer timer_;
+    audio::SoundSystem soundSystem_;
+    audio::SoundEffects sounds_;
+    audio::MusicPlayer music_;
+    audio::Playlist playlist_;
+
+    world::Terrain terrain_;
+    world::OverlayList backOverlays_;
+    world::OverlayList frontOverlays_;
+    world::MapObjects objects_;
+    world::BattlefieldSettings battlefield_;
+    world::MapCycle maps_;
+    battle::Army allied_;
+    battle::Army axis_;
+    battle::Soldier* playerSoldier_ = nullptr;  // not owned: a soldier of the player's army
+
+    FrontEndState frontEnd_;
+    FrontEndMenus menus_;
+    Camera camera_;
+    Weather weather_;
+    ClassChoice classChoice_;
+    float fadeAlpha_ = 0.0f;
+
     bool fontsRegistered_ = false;
     bool started_ = false;
+    bool focused_ = true;
 };
 
 }  // namespace shell

@@ -1,8 +1,10 @@
 // Entry point of the game: reads the settings, opens the window on the real platform and runs
 // the game until the window is closed or the program is told to stop.
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "platform/audio/AudioDevices.h"
 #include "platform/real/GlDevice.h"
 #include "platform/real/SdlClock.h"
 #include "platform/real/SdlKeyboard.h"
@@ -25,8 +27,11 @@ int main() {
     platform::SdlMouseSystem mice;
     platform::SdlKeyboard keyboard;
     platform::SdlClock clock;
+    // Opened before the sound system and the music player and destroyed after them: the game
+    // below is destroyed first.
+    std::unique_ptr<platform::AudioOutput> audio = platform::openAudioOutput();
 
-    shell::GameProgram game(config, {*window, graphics, mice, keyboard, clock});
+    shell::GameProgram game(config, {*window, graphics, mice, keyboard, clock, *audio});
     if (!game.start(error)) {
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 1;

@@ -2,43 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/testing/RecordingDevice.h"
-#include "platform/testing/ScriptedInput.h"
-#include "shell/GameProgram.h"
+#include "GameRig.h"
 
 using namespace platform::testing;
 
+using game_test::Rig;
+
 namespace {
 
-struct Rig {
-    FakeWindow window;
-    RecordingSystem graphics;
-    ScriptedMouseSystem mice;
-    ScriptedKeyboard keyboard;
-    SettableClock clock;
-    shell::GameConfig config;
-    std::unique_ptr<shell::GameProgram> game;
-
-    Rig() {
-        config.width = 640;
-        config.height = 480;
-        config.fullscreen = false;
-        config.textureFilter = 1;
-        game = std::make_unique<shell::GameProgram>(
-            config, shell::PlatformServices{window, graphics, mice, keyboard, clock});
-    }
-    RecordingDevice& device() { return *graphics.lastDevice; }
-    // Draws of the cursor image in the last frame.
-    std::vector<DrawCall> cursorDraws() {
-        std::vector<DrawCall> out;
-        for (const auto& d : device().draws) {
-            auto* t = dynamic_cast<const FakeTexture*>(d.state.texture);
-            if (t && t->path == "Graphics/cursor.bmp")
-                out.push_back(d);
-        }
-        return out;
-    }
-};
+std::vector<DrawCall> cursorDraws(const Rig& rig) {
+    return rig.drawsOf("Graphics/cursor.bmp");
+}
 
 }  // namespace
 
@@ -53,9 +27,23 @@ TEST(GameProgram, StartRegistersFontsLoadsAssetsAndSetsUpInput) {
     EXPECT_EQ(rig.game->timer().lastTick, 1234u);
     EXPECT_EQ(rig.game->graphics().textureFilter, platform::Filter::Point);
     EXPECT_EQ(rig.game->input().cursorX, 500.0f);
+    // The sound system's 20 voices and every effect, the play list read because music is on.
+    EXPECT_EQ(rig.audio.log->voices.size(), 20u);
+    EXPECT_FLOAT_EQ(rig.audio.distanceFactor, 0.1f);
+    EXPECT_EQ(rig.audio.log->voices[0]->minDistance, 300.0f);
+    const auto& loads = rig.audio.log->loads;
+    EXPECT_NE(std::find(loads.begin(), loads.end(), "sfx/button.wav"), loads.end());
+    // The menus are built and the title is up before the first frame.
+    EXPECT_EQ(rig.game->menus().title.items().size(), 4u);
+    EXPECT_EQ(rig.game->menus().skirmish.items().size(), 11u);
+    EXPECT_EQ(rig.game->menus().pause.items().size(), 4u);
+    EXPECT_TRUE(rig.game->menus().title.visible);
 
     rig.game->shutdown();
     EXPECT_TRUE(rig.graphics.registeredFonts.empty());
+    for (const auto& voice : rig.audio.log->voices)
+        EXPECT_FALSE(voice->alive);
+    EXPECT_TRUE(rig.game->menus().title.items().empty());
     EXPECT_EQ(rig.game->graphics().device(), nullptr);
 }
 
@@ -76,7 +64,7 @@ TEST(GameProgram, FrameClearsWhiteAndDrawsTheCursorClampedToTheScreen) {
     rig.mice.queue(400, 400);
     rig.game->runFrame();
     EXPECT_EQ(rig.device().lastClear, shell::kClearColour);
-    auto draws = rig.cursorDraws();
+    auto draws = cursorDraws(rig);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_FLOAT_EQ(draws[0].vertices[0].x, 640.0f);
     EXPECT_FLOAT_EQ(draws[0].vertices[0].y, 480.0f);
@@ -85,7 +73,7 @@ TEST(GameProgram, FrameClearsWhiteAndDrawsTheCursorClampedToTheScreen) {
     rig.device().clearLog();
     rig.mice.queue(-2000, -2000);
     rig.game->runFrame();
-    draws = rig.cursorDraws();
+    draws = cursorDraws(rig);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_FLOAT_EQ(draws[0].vertices[0].x, 0.0f);
     EXPECT_FLOAT_EQ(draws[0].vertices[0].y, 0.0f);

@@ -1,0 +1,148 @@
+// The battle's part of a frame: the simulation step, the camera, the weather and the drawing.
+#include "battle/BattleUpdate.h"
+#include "battle/Flags.h"
+#include "shell/GameProgram.h"
+
+namespace shell {
+
+void GameProgram::simulate() {
+    const float dt = timer_.elapsed;
+    world::Flag* flags = objects_.firstFlag();
+    battle::Soldier* a = allied_.spawnReinforcements(dt, flags);
+    battle::Soldier* b = axis_.spawnReinforcements(dt, flags);
+
+    const int halfW = config_.width / 2;
+    const int halfH = config_.height / 2;
+    if (playerSoldier_)
+        soundSystem_.setListener(playerSoldier_->x, -250.0f, playerSoldier_->y);
+    else
+        soundSystem_.setListener(camera_.x + halfW, -250.0f, camera_.y + halfH);
+
+    if (!playerSoldier_) {
+        if (frontEnd_.team == kTeamAllied && a) {
+            playerSoldier_ = a;
+            battle::applyClass(*a, classChoice_.selectedClass);
+            sounds_.parachute.play(a->x, a->y, true);
+        } else if (frontEnd_.team == kTeamAxis && b) {
+            playerSoldier_ = b;
+            battle::applyClass(*b, classChoice_.selectedClass);
+            sounds_.parachute.play(b->x, b->y, false);
+        }
+        // While the player waits for a soldier the cursor is held in the centre.
+        input_.cursorX = static_cast<float>(halfW);
+        input_.cursorY = static_cast<float>(halfH);
+    }
+
+    battle::BattleInput in{platform_.keyboard, {}, input_.cursorX + camera_.x, input_.cursorY + camera_.y};
+    in.mouse.leftHeld = input_.leftButton != 0;
+    in.mouse.leftPressed = input_.leftClicked != 0;
+    in.mouse.rightHeld = input_.rightButton != 0;
+    battle::updateBattle(allied_, terrain_, flags, dt, playerSoldier_, axis_, in);
+    battle::updateBattle(axis_, terrain_, flags, dt, playerSoldier_, allied_, in);
+    // Bullets come next, once the weapons exist.
+    battle::updateArtilleryZones(objects_.firstZone(), dt, allied_);
+    // Bombs, shrapnel and the battle effects follow here once they exist.
+}
+
+void GameProgram::moveCamera() {
+    camera_.remember();
+    const platform::Keyboard& keys = platform_.keyboard;
+    const bool up = keys.isDown(config_.keyUp);
+    const bool down = keys.isDown(config_.keyDown);
+    if (!playerSoldier_) {
+        if (menus_.title.visible || menus_.skirmish.visible) {
+            camera_.x += input_.moveX / 3;
+            camera_.y += input_.moveY / 3;
+        } else {
+            camera_.x += input_.moveX;
+            camera_.y += input_.moveY;
+            if (!menus_.pause.visible)
+                classChoice_.step(up, down);
+        }
+    } else {
+        classChoice_.holdLatch(up, down);
+        followSoldier(camera_, playerSoldier_->x, playerSoldier_->y, input_.cursorX, input_.cursorY,
+                      config_.width, config_.height);
+    }
+    clampCamera(camera_, config_.width, config_.height, terrain_.maxX);
+}
+
+void GameProgram::moveWeather() {
+    const int dx = static_cast<int>(camera_.x - camera_.previousX);
+    const int dy = static_cast<int>(camera_.y - camera_.previousY);
+    weather_.update(battlefield_.weatherType, dx, dy, timer_.elapsed, config_.width, config_.height);
+}
+
+bool GameProgram::weatherShown() const {
+    return frontEnd_.weatherEnabled || menus_.title.visible || menus_.skirmish.visible ||
+           frontEnd_.creditsShown;
+}
+
+void GameProgram::drawPointer() {
+    if (menus_.anyShown()) {
+        assets_.cursor.draw(input_.cursorX, input_.cursorY, false, kPointerColour);
+    } else if (playerSoldier_) {
+        assets_.crosshair.draw(input_.cursorX - 8.0f, input_.cursorY - 9.0f, false, kPointerColour);
+    } else if (!frontEnd_.battleAbandoned && allied_.rallyFlag && axis_.rallyFlag) {
+        drawRespawnScreen(assets_, playerArmy(), classChoice_.selectedClass, frontEnd_.team == kTeamAllied,
+                          config_.width, config_.height);
+    }
+}
+
+void GameProgram::drawFrame() {
+    // After a failed reload there is no device: the sprites draw nothing then, and the soldier
+    // draw still removes the dead.
+    platform::DrawDevice* device = graphics_.device();
+    auto setFilter = [device](platform::Filter f) {
+        if (device)
+            device->setFilter(f, f);
+    };
+    const int W = config_.width;
+    const int H = config_.height;
+    const int camX = static_cast<int>(camera_.x);
+    const int camY = static_cast<int>(camera_.y);
+    const platform::Filter configured = graphics_.textureFilter;
+    const bool allied = frontEnd_.team == kTeamAllied;
+
+    graphics_.beginFrame(kClearColour);
+    // The sky scrolls at half the camera's speed.
+    assets_.background.drawTiled(-camera_.x / 2, -camera_.y / 2, W, H, battlefield_.backgroundColour);
+    // Background overlays draw here once the world can draw them.
+
+    setFilter(platform::Filter::Point);
+    if (device && weatherShown())
+        weather_.draw(*device, battlefield_.weatherType);
+    setFilter(configured);
+
+    // Back terrain, particles, projectiles and explosions draw here once they exist.
+    const bool removedA = allied_.drawSoldiers(camX, camY, playerSoldier_);
+    const bool removedB = axis_.drawSoldiers(camX, camY, playerSoldier_);
+    if (removedA || removedB)
+        playerSoldier_ = nullptr;
+    // Flags, front overlays, smoke and front terrain draw here once they exist.
+
+    setFilter(platform::Filter::Point);
+    if (playerSoldier_) {
+        // Thick smoke is known once the battle effects exist; until then the marker never hides.
+        drawPlayerMarker(assets_, *playerSoldier_, camera_.x, camera_.y, false, allied);
+    }
+    setFilter(configured);
+    if (playerSoldier_) {
+        drawMortarArc(assets_, *playerSoldier_, camera_.x, camera_.y, allied);
+        drawHeatRing(assets_, *playerSoldier_, input_.cursorX, input_.cursorY);
+    }
+
+    menus_.title.draw();
+    menus_.skirmish.draw();
+    menus_.pause.draw();
+
+    setFilter(platform::Filter::Point);
+    drawPointer();
+    setFilter(configured);
+
+    drawScreenTexts(frontEnd_, menus_, outcome(), assets_, W, H);
+    if (device)
+        drawFade(*device, fadeAlpha_, timer_.elapsed, W, H);
+}
+
+}  // namespace shell

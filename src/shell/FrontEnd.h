@@ -1,0 +1,108 @@
+#pragma once
+// The front end of the game: which screen is up, the three menu panels with their items, the
+// difficulty table and the title, end and credits texts.
+#include <cstdint>
+#include <string_view>
+
+#include "render/Menu.h"
+#include "shell/Assets.h"
+
+namespace shell {
+
+constexpr int kTeamAllied = 0;
+constexpr int kTeamAxis = 1;
+constexpr int kDifficultyEasy = 0;
+constexpr int kDifficultyAverage = 1;
+constexpr int kDifficultyHard = 2;
+
+// Capacity of the chosen battlefield's file name, terminator included.
+constexpr std::size_t kMapFileBufferSize = 256;
+
+struct FrontEndState {
+    bool creditsShown = false;
+    bool battleAbandoned = false;
+    bool mouseSuppressed = false;  // the left button is ignored until it is released
+    int team = kTeamAllied;
+    int difficulty = kDifficultyEasy;
+    bool weatherEnabled = false;
+    char selectedMapFile[kMapFileBufferSize] = {};
+
+    // Copies a file name, cut to the buffer; the buffer is never overrun.
+    void setSelectedMapFile(std::string_view name);
+};
+
+// Soldier cap and wave interval (time units) of one side.
+struct ArmyLimits {
+    int maxSoldiers = 0;
+    float reinforcementInterval = 0.0f;
+};
+
+struct DifficultySetting {
+    ArmyLimits allied;
+    ArmyLimits axis;
+};
+
+// What each side fields for the player's side and difficulty; out-of-range values are held to
+// the nearest entry.
+DifficultySetting difficultySetting(int team, int difficulty);
+
+const char* difficultyName(int difficulty);
+
+// The three panels. Item pointers point into the panels and stay valid until clear().
+struct FrontEndMenus {
+    render::Menu title;
+    render::Menu skirmish;
+    render::Menu pause;
+
+    render::MenuItem* titleSkirmish = nullptr;
+    render::MenuItem* titleCredits = nullptr;
+    render::MenuItem* titleExit = nullptr;
+
+    render::MenuItem* battlefield = nullptr;
+    render::MenuItem* team = nullptr;
+    render::MenuItem* weather = nullptr;
+    render::MenuItem* difficulty = nullptr;
+    render::MenuItem* start = nullptr;
+    render::MenuItem* back = nullptr;
+    render::MenuItem* battlefieldValue = nullptr;
+    render::MenuItem* teamValue = nullptr;
+    render::MenuItem* difficultyValue = nullptr;
+    render::MenuItem* weatherValue = nullptr;
+
+    render::MenuItem* resume = nullptr;
+    render::MenuItem* nextTrack = nullptr;
+    render::MenuItem* pauseExit = nullptr;
+
+    // Places the panels for a screen of width × height, gives them the stone and adds every
+    // item with its style. The items keep pointers to the assets' images and small font.
+    void build(GameAssets& assets, int width, int height);
+    // Frees the items of the title, skirmish and pause panels, in that order.
+    void clear();
+
+    bool anyShown() const { return title.visible || skirmish.visible || pause.visible; }
+
+    // The battlefield value shows the file name without its last four characters (".bfd").
+    void showMapName(const char* fileName);
+};
+
+// Who has lost, as the end texts read it.
+struct BattleOutcome {
+    bool alliedLost = false;
+    bool axisLost = false;
+    int alliedLosses = 0;
+    int axisLosses = 0;
+};
+
+// Title and credits texts while the title, the skirmish screen or the credits are up; the end
+// texts otherwise, once a side has lost or the battle was abandoned.
+void drawScreenTexts(const FrontEndState& state, const FrontEndMenus& menus, const BattleOutcome& outcome,
+                     GameAssets& assets, int width, int height);
+
+// Lines the title and credits screens show.
+inline constexpr const char* kTitleText = "VELMORA";
+inline constexpr const char* kCaptionText = "Infantry battles, side by side";
+inline constexpr const char* kCreditsDesignName = "The Velmora Team";
+inline constexpr const char* kCreditsSoundName = "Velmora Sound Workshop";
+inline constexpr const char* kCreditsMusicName = "Velmora Music Workshop";
+
+}  // namespace shell
