@@ -2,6 +2,7 @@
 #include <stb_image_write.h>
 
 #include <SDL.h>
+#include <stb_image.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -442,6 +443,56 @@ TEST(DeviceLife, FullscreenDeviceIsLostWhileMinimisedAndNeedsReset) {
     EXPECT_EQ(dev.state(), DeviceState::Ok);
     EXPECT_EQ(dev.backBufferWidth(), 400);
     EXPECT_TRUE(dev.present());
+    screen.close();
+}
+
+TEST(DeviceLife, FullscreenBackBufferIsScaledToFitWithItsAspectKept) {
+    REQUIRE_DISPLAY();
+    realtest::Screen screen;
+    ASSERT_TRUE(screen.open(320, 200, true)) << screen.error;
+    GlDevice& dev = *screen.device;
+    dev.setVsync(false);
+    int dw = 0;
+    int dh = 0;
+    for (int i = 0; i < 100 && dw != 1280; ++i) {  // the desktop of the virtual screen: 1280 x 1024
+        SDL_Delay(10);
+        screen.window->pumpEvents();
+        screen.window->drawableSize(dw, dh);
+    }
+    ASSERT_EQ(dw, 1280);
+    ASSERT_EQ(dh, 1024);
+    dev.beginScene();
+    dev.clear(0xFFFF0000);
+    std::array<Vertex, 4> corner = quad(0, 0, 10, 10, 0xFF0000FF);
+    dev.draw(Primitive::TriangleFan, 2, corner.data());
+    dev.endScene();
+    ASSERT_TRUE(dev.present());
+
+    // What the screen shows, taken from the X server: 320 x 200 scaled by 4 to 1280 x 800, centred
+    // between 112-row bars.
+    std::string shot = std::string(VELMORA_ARTEFACT_DIR) + "/platform_real_fullscreen.png";
+    if (std::system(("import -window root " + shot + " >/dev/null 2>&1").c_str()) != 0) {
+        GTEST_SKIP() << "ImageMagick's import cannot take the screenshot";
+    }
+    int sw = 0;
+    int sh = 0;
+    int channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> rgb(stbi_load(shot.c_str(), &sw, &sh, &channels, 3),
+                                                  stbi_image_free);
+    ASSERT_TRUE(rgb);
+    ASSERT_EQ(sw, dw);
+    ASSERT_EQ(sh, dh);
+    auto pixel = [&](int x, int y) {
+        const stbi_uc* p = rgb.get() + (static_cast<std::size_t>(y) * sw + x) * 3;
+        return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    };
+    EXPECT_EQ(pixel(640, 50), 0x000000u) << "top bar";
+    EXPECT_EQ(pixel(640, 111), 0x000000u);
+    EXPECT_EQ(pixel(640, 1000), 0x000000u) << "bottom bar";
+    EXPECT_EQ(pixel(640, 500), 0xFF0000u);
+    EXPECT_EQ(pixel(1279, 500), 0xFF0000u) << "full width";
+    EXPECT_EQ(pixel(10, 120), 0x0000FFu) << "the back buffer's top-left corner, right way up";
+    EXPECT_EQ(pixel(10, 900), 0xFF0000u);
     screen.close();
 }
 

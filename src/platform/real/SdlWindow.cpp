@@ -23,12 +23,28 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (fullscreen)
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window =
-        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    int w = width;
+    int h = height;
+    SDL_DisplayMode desktop;
+    if (fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        // Already desktop-sized and borderless before the switch, so the window covers the screen
+        // even where no window manager carries out the fullscreen request (a bare X server).
+        flags |= SDL_WINDOW_BORDERLESS;
+        x = 0;
+        y = 0;
+        w = desktop.w;
+        h = desktop.h;
+    }
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
     if (!window) {
         error = std::string("cannot create the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (fullscreen && SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        error = std::string("cannot switch to fullscreen: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
         return nullptr;
     }
     return std::unique_ptr<SdlWindow>(new SdlWindow(window, width, height, fullscreen));
