@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -513,12 +514,24 @@ TEST(DeviceLife, WindowedDeviceStaysOkAndTheWindowReportsQuit) {
     EXPECT_TRUE(screen.window->pumpEvents());
     EXPECT_EQ(screen.device->state(), DeviceState::Ok);
 
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    // Interrupting the program asks it to quit like the close box does.
+    std::raise(SIGINT);
     EXPECT_FALSE(screen.window->pumpEvents());
     EXPECT_FALSE(screen.window->pumpEvents()) << "a quit request stays";
+
+    // Textures and fonts may outlive their device; releasing them then is harmless.
+    auto font = screen.device->createFont("DejaVu Sans", 10);
+    std::string path = fixtures::tempPath("late.tga");
+    fixtures::writeFile(path, fixtures::tga(1, 1, 32, {0xFFFFFFFF}, false, false));
+    auto texture = screen.device->loadTexture(path, 0);
+    ASSERT_TRUE(font);
+    ASSERT_TRUE(texture);
+    screen.device->setTexture(texture.get());
+    std::array<Vertex, 4> q = quad(0, 0, 5, 5, 0xFFFFFFFF);
+    screen.device->draw(Primitive::TriangleFan, 2, q.data());
     screen.close();
+    texture.reset();
+    font.reset();
 }
 
 TEST(DeviceLife, CreationFailuresAreReported) {

@@ -314,7 +314,8 @@ class GlDeviceImpl final : public GlDevice {
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
-    void beginScene() override {}
+    // A program may hold more than one device (one per window); each frame starts on its own context.
+    void beginScene() override { SDL_GL_MakeCurrent(window_.handle(), context_); }
     void endScene() override { flush(); }
 
     bool present() override {
