@@ -295,6 +295,7 @@ class GlDeviceImpl final : public GlDevice {
         std::string error;
         if (!makeBackBuffer(params, error))
             return false;
+        setViewport(0, 0, backWidth_, backHeight_);  // a reset device draws on its whole back buffer
         lost_ = false;
         return true;
     }
