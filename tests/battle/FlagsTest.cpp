@@ -192,6 +192,40 @@ TEST_F(FlagFixture, ASideIsBeatenOnlyWithoutFlagAndSoldiers) {
     EXPECT_FALSE(allied.isBeaten());  // a flag held: never beaten
 }
 
+TEST_F(FlagFixture, BattleStartSetsCapsIntervalsTimersAndFlags) {
+    struct Case {
+        Side player;
+        Difficulty difficulty;
+        int alliedMax, alliedInterval, axisMax, axisInterval;
+    } cases[] = {
+        {Side::Allied, Difficulty::Easy, 4, 750, 3, 800},
+        {Side::Allied, Difficulty::Average, 3, 800, 3, 800},
+        {Side::Allied, Difficulty::Hard, 3, 800, 4, 800},
+        {Side::Axis, Difficulty::Easy, 3, 800, 4, 750},
+        {Side::Axis, Difficulty::Average, 3, 800, 3, 800},
+        {Side::Axis, Difficulty::Hard, 4, 800, 3, 800},
+    };
+    auto f = addFlags({100, 500, 900});
+    for (const Case& c : cases) {
+        for (world::Flag* flag : f)
+            flag->owner = nullptr;
+        allied.losses = axis.losses = 5;
+        startBattle(allied, axis, c.player, c.difficulty, flags(), 2, 2);
+        EXPECT_EQ(allied.maxSoldiers, c.alliedMax);
+        EXPECT_EQ(allied.reinforcementInterval, static_cast<float>(c.alliedInterval));
+        EXPECT_EQ(axis.maxSoldiers, c.axisMax);
+        EXPECT_EQ(axis.reinforcementInterval, static_cast<float>(c.axisInterval));
+        for (Army* army : {&allied, &axis}) {
+            EXPECT_EQ(army->reinforcementTimer, 300.0f);
+            EXPECT_EQ(army->losses, 0);
+        }
+        // Three flags and two each: the Axis, claiming second, takes the middle one back.
+        EXPECT_EQ(f[0]->owner, &allied);
+        EXPECT_EQ(f[1]->owner, &axis);
+        EXPECT_EQ(f[2]->owner, &axis);
+    }
+}
+
 TEST(ArtilleryZones, StrikeTimersRunDownAndRestartWithTheirDraws) {
     world::MapObjects map;
     Army allied;
