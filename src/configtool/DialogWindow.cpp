@@ -159,6 +159,7 @@ DialogWindow::DialogWindow(SettingsDialog& dialog)
     window_->end();
     window_->callback(onClose, this);  // Escape and the close box
     window_->set_modal();
+    window_->xclass("configtool");
 
     const Fl_RGB_Image* icons[] = {icon32_.get(), icon16_.get()};
     window_->icons(icons, 2);

@@ -50,10 +50,6 @@ constexpr int unitsToPixelsY(int units) {
     return scaled >= 0 ? (scaled + 4) / 8 : -((-scaled + 4) / 8);
 }
 
-}  // namespace configtool
-
-namespace configtool {
-
 struct PixelRect {
     int x, y, w, h;
 };

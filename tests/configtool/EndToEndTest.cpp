@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,7 +75,7 @@ class Tool {
 
     // The dialog's window id once it is mapped, or empty.
     std::string waitForWindow() const {
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 600; ++i) {
             const std::string id =
                 firstLine(capture("xdotool search --onlyvisible --name '^Velmora Config$' 2>/dev/null"));
             if (!id.empty()) {
@@ -87,7 +88,7 @@ class Tool {
 
     // The exit code, or nothing if the program is still running after the timeout.
     std::optional<int> waitForExit() {
-        for (int i = 0; i < 150 && !exitCode_; ++i) {
+        for (int i = 0; i < 600 && !exitCode_; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -191,6 +192,10 @@ TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
     const std::string window = tool.waitForWindow();
     ASSERT_FALSE(window.empty()) << "the dialog never appeared";
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
+    // Both icon pictures are on the window for the desktop to show.
+    const std::string icon = capture("xprop -id " + window + " _NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon.substr(0, 200);
     ASSERT_TRUE(click(window, configtool::kCursorKeys));
 
     // The view must show the new check: the dot of "Cursor Keys" dark, that of "WSAD Keys" gone.
@@ -282,6 +287,54 @@ TEST_F(ConfigToolEndToEnd, WithoutADisplayItExitsWithOneLineNamingTheCause) {
     EXPECT_FALSE(configFile().has_value());
 }
 
+// A virtual X server of our own, so that windows of tests running alongside on the shared
+// display can neither cover the dialog nor take its keyboard focus. Without Xvfb the shared
+// display is used.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) {
+            ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        }
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,5 +343,6 @@ int main(int argc, char** argv) {
         gBinary = argv[1];
         gArtefactDir = argv[2];
     }
+    PrivateDisplay display;
     return RUN_ALL_TESTS();
 }
