@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "audio/SoundEffects.h"
 #include "world/MapObjects.h"
 
 namespace battle {
@@ -53,7 +54,8 @@ bool Army::checkFlagCapture(world::Flag* flags, const Soldier& soldier) {
         if (!crossed)
             continue;
         f->owner = this;
-        // The capture sound joins here once the sound effects are wired into the armies.
+        if (sounds_)
+            sounds_->flagCapture.play(f->x, f->y, true);
         return true;
     }
     return false;

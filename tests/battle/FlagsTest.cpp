@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/SoundEffects.h"
+#include "audio/SoundSystem.h"
+#include "platform/testing/RecordingAudio.h"
 #include "world/MapObjects.h"
 
 namespace battle {
@@ -97,6 +100,25 @@ TEST_F(FlagFixture, FlagsAreTakenOnlyByCrossingOnePerUpdateIgnoringOwnFlags) {
     EXPECT_FALSE(axis.checkFlagCapture(flags(), Soldier{.x = 302.0f, .previousX = 300.0f}));
     EXPECT_TRUE(axis.checkFlagCapture(flags(), Soldier{.x = 299.0f, .previousX = 300.5f}));
     EXPECT_EQ(f[0]->owner, &axis);
+}
+
+TEST_F(FlagFixture, TakingAFlagPlaysTheCaptureSoundAtTheFlag) {
+    platform::testing::RecordingAudio out;
+    audio::SoundSystem system;
+    system.init(out, 4, 0.1f, 300.0f);
+    audio::SoundEffects sounds;
+    sounds.loadAll(system);
+    allied.setSounds(&sounds);
+    auto f = addFlags({300});
+    f[0]->y = -240;
+    EXPECT_FALSE(allied.checkFlagCapture(flags(), Soldier{.x = 290.0f, .previousX = 280.0f}));
+    EXPECT_TRUE(out.log->plays.empty());
+    EXPECT_TRUE(allied.checkFlagCapture(flags(), Soldier{.x = 301.0f, .previousX = 299.0f}));
+    ASSERT_EQ(out.log->plays.size(), 1u);
+    EXPECT_EQ(out.log->plays[0].sound, "sfx/flagcapture.wav");
+    EXPECT_EQ(out.log->plays[0].position.x, 300.0f);
+    EXPECT_EQ(out.log->plays[0].position.z, -240.0f);
+    system.release();
 }
 
 TEST_F(FlagFixture, ReinforcementsWaitForTheTimerAndAFlag) {
