@@ -119,9 +119,10 @@ void updateArtilleryZones(world::ArtilleryZone* zones, float dt, Army& army) {
         z->strikeTimer -= dt;
         if (z->strikeTimer > 0.0f)
             continue;
+        // Seam: a shell from (shellX, z->y - 850), falling straight down, joins the army's bomb
+        // list once the projectiles exist. Its x is drawn already, so the order of the draws
+        // stays the one the finished battle makes.
         float shellX = z->x - 200.0f + static_cast<float>(std::rand() % 400);
-        // Seam: the shell (from shellX, z->y - 850, straight down) is appended to the army's bomb
-        // list once the projectiles exist; until then only the zone's timing runs.
         static_cast<void>(shellX);
         static_cast<void>(army);
         z->strikeTimer = static_cast<float>(std::rand() % 50 + 100);
