@@ -280,7 +280,7 @@ void writeGameImages(Output& out) {
     out.bmp("Graphics/shrapnel.bmp", shrapnelImage(), Key::Black);
     out.bmp("Graphics/BACKGROUND1.bmp", skyImage(), Key::None);
     out.bmp("Graphics/dirt.bmp", dotImage(4, rgb(112, 86, 58), rgb(80, 60, 40)), Key::White);
-    out.bmp("Graphics/blood.bmp", dotImage(3, rgb(170, 16, 16), rgb(120, 8, 8)), Key::White);
+    out.bmp("Graphics/blood.bmp", dotImage(4, rgb(170, 16, 16), rgb(120, 8, 8)), Key::White);
     out.tga("Graphics/smokebig.tga", smokeImage());
     for (int k = 1; k <= 12; ++k) {
         out.bmp("Graphics/explosions/exp" + std::to_string(k) + ".bmp", explosionFrame(k), Key::Black);

@@ -65,6 +65,22 @@ struct Figure {
     bool pack = true;
 };
 
+// Ground figures are posed with the feet at y = 29.5; this lifts the body so that, outline
+// included, nothing reaches below row 29, the last row above the game's ground line. The
+// helmet stays where the separately drawn head will be unless `headToo`.
+Figure grounded(Figure f, bool headToo) {
+    constexpr float kLift = 1.5f;
+    for (P* p : {&f.footB, &f.kneeB, &f.hip, &f.kneeF, &f.footF, &f.neck, &f.elbowB, &f.handB, &f.elbowF,
+                 &f.handF}) {
+        p->y -= kLift;
+    }
+    if (headToo) {
+        f.headC.y -= kLift;
+        f.helmetC.y -= kLift;
+    }
+    return f;
+}
+
 void drawHelmet(Image& img, P c, const Side& s) {
     if (s.helmetStyle == HelmetStyle::Dish) {
         // Shallow dome on a wide flat brim.
@@ -152,7 +168,7 @@ Image walkFrame(int f, const Side& s) {
     fig.kneeB = knee(fig.hip, fig.footB, 5.6f);
     // Head image centre lands at x + ox facing right and x - ox + 2 mirrored; split the difference.
     fig.helmetC = {15.0f + ox, 8.0f + oy};
-    drawFigure(img, fig, s);
+    drawFigure(img, grounded(fig, false), s);
     return img;
 }
 
@@ -175,7 +191,7 @@ Image kneelFrame(bool settled, const Side& s) {
         fig.kneeB = knee(fig.hip, fig.footB, 4.3f);
         fig.kneeF = knee(fig.hip, fig.footF, 4.6f);
     }
-    drawFigure(img, fig, s);
+    drawFigure(img, grounded(fig, false), s);
     return img;
 }
 
@@ -377,7 +393,7 @@ Image fallFrame(int k, const Side& s) {
     fig.elbowB.y += 1.0f;
     fig.elbowF = lerp(p.neck, p.handF, 0.5f);
     fig.elbowF.y += 1.0f;
-    drawFigure(img, fig, s);
+    drawFigure(img, grounded(fig, true), s);
     return img;
 }
 
@@ -394,7 +410,7 @@ Image duckLegs(const Side& s) {
     fig.neck = {15.0f, 24.0f};
     fig.helmet = false;
     fig.pack = false;
-    drawFigure(img, fig, s);
+    drawFigure(img, grounded(fig, false), s);
     return img;
 }
 
@@ -479,9 +495,9 @@ Image mortarDeployed(const Side& s) {
     fig.elbowF = {17.5f, 20.5f};
     fig.handF = {19.5f, 18.5f};
     // Bipod and base plate stay on the ground in front of him.
-    img.capsule(20.5f, 23.0f, 22.5f, 29.3f, 0.5f, s.metal);
-    img.capsule(9.5f, 29.2f, 14.5f, 29.2f, 0.7f, shade(s.metal, 0.8f));
-    drawFigure(img, fig, s);
+    img.capsule(20.5f, 22.0f, 22.5f, 28.0f, 0.5f, s.metal);
+    img.capsule(9.5f, 27.8f, 14.5f, 27.8f, 0.7f, shade(s.metal, 0.8f));
+    drawFigure(img, grounded(fig, false), s);
     return img;
 }
 
