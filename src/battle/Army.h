@@ -1,0 +1,126 @@
+#pragma once
+// One side of a battle: its soldiers, its bookkeeping about the front and the flags, its
+// reinforcement clock and the settings the program hands it at start-up.
+#include <cstdint>
+#include <list>
+#include <span>
+
+#include "battle/Soldier.h"
+
+namespace world {
+struct Flag;
+struct ArtilleryZone;
+}  // namespace world
+
+namespace render {
+class Sprite;
+}
+
+namespace battle {
+
+// Number of images in a side's soldier set; their order is fixed (see SoldierDrawing.h).
+inline constexpr int kSoldierImageCount = 36;
+
+// The mouse as the battle reads it, filled by the battle frame from the polled input devices.
+struct MouseButtons {
+    bool leftHeld = false;
+    bool leftPressed = false;  // went down at this frame's poll
+    bool rightHeld = false;
+};
+
+class Army {
+  public:
+    // Soldiers in creation order. A soldier's address stays valid until the soldier draw
+    // removes him, so the references below may point into the lists.
+    std::list<Soldier> soldiers;
+
+    int viewWidth = 0;
+    int viewHeight = 0;
+    std::uint32_t teamColour = 0xFFFFFFFFu;
+    int maxSoldiers = 3;
+    float reinforcementTimer = 100.0f;
+    float reinforcementInterval = 800.0f;
+    int losses = 0;
+    world::Flag* rallyFlag = nullptr;
+    world::Flag* objectiveFlag = nullptr;
+    int textureFilter = 0;
+    int keyLeft = 0;
+    int keyRight = 0;
+    int keyCrouch = 0;
+    int keyProne = 0;
+    Soldier* nearestEnemy = nullptr;
+    Soldier* leadSoldier = nullptr;
+    int frontStrength = 0;
+    int enemyFrontStrength = 0;
+    int direction = 0;
+    bool nearestEnemyInSmoke = false;
+
+    Army() = default;
+    Army(const Army&) = delete;
+    Army& operator=(const Army&) = delete;
+
+    int soldierCount() const { return static_cast<int>(soldiers.size()); }
+
+    void setDirection(int d) { direction = d; }
+    void setTeamColour(std::uint32_t colour) { teamColour = colour; }
+    // The side's soldier images, owned by the program's assets.
+    void setSoldierImages(std::span<render::Sprite, kSoldierImageCount> images) {
+        soldierImages_ = images.data();
+    }
+    render::Sprite* soldierImages() const { return soldierImages_; }
+    // The other side, whose references into this army are cleared when a soldier leaves it.
+    void setOpponent(Army* other) { opponent_ = other; }
+
+    // A new soldier falling by parachute; the caller chooses his class.
+    Soldier& addSoldier(float x, float y);
+
+    // Empties the list; every reference to the removed soldiers is cleared.
+    void clearSoldiers();
+
+    // Forgets the rally and objective flags, for a battlefield whose flags are being replaced.
+    void forgetFlags() {
+        rallyFlag = nullptr;
+        objectiveFlag = nullptr;
+    }
+
+    // Unlinks and frees every soldier flagged dead, counting each as a loss and clearing every
+    // reference to him. True when `playerSoldier` was among them.
+    bool removeDeadSoldiers(const Soldier* playerSoldier);
+
+    // Draws every soldier on screen and removes the dead, also off-screen (see
+    // removeDeadSoldiers). Runs every frame, also while the battle is paused.
+    bool drawSoldiers(int camX, int camY, const Soldier* playerSoldier);
+
+    // Lead soldier: own soldier farthest in the direction of advance (the earliest on ties).
+    void chooseLeadSoldier();
+    // Nearest enemy: the enemy soldier farthest toward this side (the earliest on ties).
+    void chooseNearestEnemy(Army& enemy);
+    // Own strength within 600 px of the chosen nearest enemy; stored and returned.
+    int measureFrontStrength();
+
+    // Rally flag (own flag farthest forward; the earlier on ties), then the lead soldier.
+    void updateRallyAndLead(world::Flag* flags);
+    // Objective flag (the flag not held nearest this side; the earlier on ties), then the
+    // nearest enemy.
+    void updateObjectiveAndEnemy(world::Flag* flags, Army& enemy);
+
+    // Takes `count` flags not held by this side, those nearest its own side first.
+    void claimStartingFlags(world::Flag* flags, int count);
+    // Takes the first flag not held whose x the soldier crossed in this update's walk.
+    bool checkFlagCapture(world::Flag* flags, const Soldier& soldier);
+    // A wave of at most two parachutists above the rally flag once the timer runs out;
+    // returns the last soldier created, or none.
+    Soldier* spawnReinforcements(float dt, world::Flag* flags);
+    // Beaten: no flag to rally at and nobody left.
+    bool isBeaten() const { return rallyFlag == nullptr && soldierCount() == 0; }
+
+  private:
+    void forgetSoldier(const Soldier* soldier);
+    std::list<Soldier>::iterator removeDead(std::list<Soldier>::iterator it, const Soldier* playerSoldier,
+                                            bool& removedPlayer);
+    void drawSoldier(const Soldier& soldier, int camX, int camY);
+    Army* opponent_ = nullptr;
+    render::Sprite* soldierImages_ = nullptr;
+};
+
+}  // namespace battle

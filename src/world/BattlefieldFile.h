@@ -1,0 +1,45 @@
+#pragma once
+// The .bfd battlefield file: one line of blank-separated decimal numbers ending in the name of
+// the graphics theme directory. One reader and one writer serve the game and the editor.
+#include <cstdint>
+#include <string>
+
+namespace world {
+
+class Terrain;
+class OverlayList;
+class MapObjects;
+
+// The values a battlefield carries beside its lists.
+struct BattlefieldSettings {
+    std::uint32_t backgroundColour = 0xFFFFFFFFu;  // tint of the sky image
+    int alliedFlags = 1;                           // flags each side owns at the start
+    int axisFlags = 1;
+    int weatherType = 1;  // 1 rain, 2 snow, anything else none
+    std::string themeDirectory = "Graphics/default";
+};
+
+// The theme directory must fit a 256-byte buffer with its terminator.
+constexpr std::size_t kThemeDirectoryMaxLength = 255;
+
+enum LoadResult : int {
+    kLoadCannotOpen = 0,  // nothing was changed
+    kLoadOk = 1,
+    kLoadBroken = 2,  // every list is empty, the settings keep their previous values
+};
+
+// Empties and refills the lists; the settings are written only when the whole file was read.
+// Polygons and overlays keep theme slot numbers, the lists' images are not touched.
+int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& background,
+                    OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings);
+
+// Writes beside the target and replaces it only when every write succeeded, so a failed save
+// leaves the previous file as it was.
+bool saveBattlefield(const std::string& fileName, const Terrain& terrain, const OverlayList& background,
+                     const OverlayList& foreground, const MapObjects& objects,
+                     const BattlefieldSettings& settings);
+
+// True for a theme directory the loader accepts: 1..255 characters, relative, no ".." part.
+bool isSafeThemeDirectory(const std::string& directory);
+
+}  // namespace world

@@ -1,0 +1,247 @@
+#include "world/Terrain.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "world/Numbers.h"
+
+namespace world {
+namespace {
+
+// State filter shared by the point and segment queries: fake polygons never count, and
+// standing questions see only solid ones.
+bool counts(const TerrainPolygon& polygon, bool solidOnly) {
+    if (polygon.state == kStateFake)
+        return false;
+    if (solidOnly && polygon.state != kStateSolid)
+        return false;
+    return true;
+}
+
+bool inStrictBox(const TerrainPolygon& p, float x, float y) {
+    return p.leftmost->x < x && x < p.rightmost->x && p.topmost->y < y && y < p.bottommost->y;
+}
+
+bool usesVertex(const TerrainPolygon& p, const TerrainVertex* v) {
+    return p.vertex[0] == v || p.vertex[1] == v || p.vertex[2] == v;
+}
+
+}  // namespace
+
+void TerrainPolygon::computeExtremes() {
+    // The running extreme is kept as a truncated integer, so a later corner only wins when it
+    // lies beyond that whole number.
+    leftmost = rightmost = topmost = bottommost = vertex[0];
+    int left = truncToInt(vertex[0]->x);
+    int right = left;
+    int top = truncToInt(vertex[0]->y);
+    int bottom = top;
+    for (int i = 1; i < 3; ++i) {
+        TerrainVertex* v = vertex[i];
+        if (v->x < static_cast<float>(left)) {
+            leftmost = v;
+            left = truncToInt(v->x);
+        }
+        if (v->x > static_cast<float>(right)) {
+            rightmost = v;
+            right = truncToInt(v->x);
+        }
+        if (v->y < static_cast<float>(top)) {
+            topmost = v;
+            top = truncToInt(v->y);
+        }
+        if (v->y > static_cast<float>(bottom)) {
+            bottommost = v;
+            bottom = truncToInt(v->y);
+        }
+    }
+    middle = vertex[0];
+    for (TerrainVertex* v : vertex) {
+        if (v != topmost && v != bottommost)
+            middle = v;
+    }
+}
+
+bool TerrainPolygon::contains(float px, float py) const {
+    const TerrainVertex& a = *vertex[0];
+    const TerrainVertex& b = *vertex[1];
+    const TerrainVertex& c = *vertex[2];
+    // The first two edges are whole pixels; their turn decides which side counts as inside.
+    const int e1x = truncToInt(b.x - a.x);
+    const int e1y = truncToInt(b.y - a.y);
+    const int e2x = truncToInt(c.x - b.x);
+    const int e2y = truncToInt(c.y - b.y);
+    const std::int64_t cross = static_cast<std::int64_t>(e1x) * e2y - static_cast<std::int64_t>(e1y) * e2x;
+    const float s1 = static_cast<float>(e1x) * (py - a.y) - static_cast<float>(e1y) * (px - a.x);
+    const float s2 = static_cast<float>(e2x) * (py - b.y) - static_cast<float>(e2y) * (px - b.x);
+    const float s3 = (a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x);
+    if (cross < 0)
+        return s1 < 0 && s2 < 0 && s3 < 0;
+    return s1 >= 0 && s2 >= 0 && s3 >= 0;
+}
+
+TerrainLine makeLine(float xa, float ya, float xb, float yb) {
+    // A vertical line becomes a very steep one, so vertical edges still meet other lines.
+    if (xa == xb)
+        xa = static_cast<float>(xa + 0.01);
+    TerrainLine line;
+    line.slope = (yb - ya) / (xb - xa);
+    line.intercept = ya - xa * line.slope;
+    line.xMin = xa < xb ? xa : xb;
+    line.xMax = xa < xb ? xb : xa;
+    return line;
+}
+
+bool linesCross(const TerrainLine& l1, const TerrainLine& l2) {
+    if (l1.slope == l2.slope)
+        return false;
+    const float x = (l2.intercept - l1.intercept) / (l1.slope - l2.slope);
+    return l1.xMin <= x && x <= l1.xMax && l2.xMin <= x && x <= l2.xMax;
+}
+
+TerrainVertex* Terrain::addVertex(float x, float y) {
+    auto vertex = std::make_unique<TerrainVertex>();
+    vertex->x = x;
+    vertex->y = y;
+    return vertices_.append(std::move(vertex));
+}
+
+TerrainPolygon* Terrain::addPolygon(TerrainVertex* v0, TerrainVertex* v1, TerrainVertex* v2,
+                                    int textureSlot) {
+    auto polygon = std::make_unique<TerrainPolygon>();
+    polygon->vertex[0] = v0;
+    polygon->vertex[1] = v1;
+    polygon->vertex[2] = v2;
+    polygon->textureSlot = textureSlot;
+    polygon->computeExtremes();
+    return polygons_.append(std::move(polygon));
+}
+
+void Terrain::clear() {
+    vertices_.clear();
+    polygons_.clear();
+}
+
+int Terrain::vertexPosition(const TerrainVertex* vertex) const {
+    int position = 1;
+    for (const TerrainVertex& v : vertices_) {
+        if (&v == vertex)
+            return position;
+        ++position;
+    }
+    return -1;
+}
+
+TerrainVertex* Terrain::vertexAt(int position) const {
+    if (position < 1)
+        return nullptr;
+    TerrainVertex* v = vertices_.first();
+    for (int i = 1; v && i < position; ++i)
+        v = v->next;
+    return v;
+}
+
+void Terrain::removePolygonsUsing(const TerrainVertex* vertex) {
+    TerrainPolygon* p = polygons_.first();
+    while (p) {
+        TerrainPolygon* next = p->next;
+        if (usesVertex(*p, vertex))
+            polygons_.remove(p);
+        p = next;
+    }
+}
+
+void Terrain::refreshPolygonsOf(const TerrainVertex* vertex) {
+    for (TerrainPolygon& p : polygons_) {
+        if (usesVertex(p, vertex))
+            p.computeExtremes();
+    }
+}
+
+TerrainVertex* Terrain::findVertexNear(float x, float y, float radius) const {
+    TerrainVertex* found = nullptr;
+    for (TerrainVertex& v : vertices_) {
+        const float dx = v.x - x;
+        const float dy = v.y - y;
+        if (std::sqrt(dx * dx + dy * dy) < radius)
+            found = &v;
+    }
+    return found;
+}
+
+TerrainVertex* Terrain::updateMaxX() {
+    TerrainVertex* found = nullptr;
+    maxX = 0.0f;
+    for (TerrainVertex& v : vertices_) {
+        if (v.x > maxX) {
+            maxX = v.x;
+            found = &v;
+        }
+    }
+    return found;
+}
+
+TerrainVertex* Terrain::updateMinY() {
+    TerrainVertex* found = nullptr;
+    minY = 0.0f;
+    for (TerrainVertex& v : vertices_) {
+        if (v.y < minY) {
+            minY = v.y;
+            found = &v;
+        }
+    }
+    return found;
+}
+
+TerrainPolygon* Terrain::findPolygonAt(float x, float y, bool solidOnly) const {
+    // Later polygons lie on top, so the last match wins. The box test is cheap and comes first.
+    TerrainPolygon* found = nullptr;
+    for (TerrainPolygon& p : polygons_) {
+        if (counts(p, solidOnly) && inStrictBox(p, x, y) && p.contains(x, y))
+            found = &p;
+    }
+    return found;
+}
+
+TerrainPolygon* Terrain::findAnyPolygonAt(float x, float y) const {
+    TerrainPolygon* found = nullptr;
+    for (TerrainPolygon& p : polygons_) {
+        if (inStrictBox(p, x, y) && p.contains(x, y))
+            found = &p;
+    }
+    return found;
+}
+
+TerrainPolygon* Terrain::segmentHitsTerrain(float x1, float y1, float x2, float y2, bool solidOnly) const {
+    const TerrainLine segment = makeLine(x1, y1, x2, y2);
+    for (TerrainPolygon& p : polygons_) {
+        if (!counts(p, solidOnly))
+            continue;
+        const TerrainVertex& a = *p.vertex[0];
+        const TerrainVertex& b = *p.vertex[1];
+        const TerrainVertex& c = *p.vertex[2];
+        auto allBelow = [](float ka, float kb, float kc, float s1, float s2) {
+            return ka < s1 && ka < s2 && kb < s1 && kb < s2 && kc < s1 && kc < s2;
+        };
+        auto allAbove = [](float ka, float kb, float kc, float s1, float s2) {
+            return ka > s1 && ka > s2 && kb > s1 && kb > s2 && kc > s1 && kc > s2;
+        };
+        if (allBelow(a.x, b.x, c.x, x1, x2) || allAbove(a.x, b.x, c.x, x1, x2) ||
+            allBelow(a.y, b.y, c.y, y1, y2) || allAbove(a.y, b.y, c.y, y1, y2)) {
+            continue;
+        }
+        if (linesCross(makeLine(a.x, a.y, b.x, b.y), segment) ||
+            linesCross(makeLine(a.x, a.y, c.x, c.y), segment) ||
+            linesCross(makeLine(b.x, b.y, c.x, c.y), segment)) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+bool Terrain::isInView(float x, float y, int camX, int camY) const {
+    return static_cast<float>(camX) < x && x < static_cast<float>(camX + viewWidth) &&
+           static_cast<float>(camY) < y && y < static_cast<float>(camY + viewHeight);
+}
+
+}  // namespace world

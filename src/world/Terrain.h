@@ -1,0 +1,102 @@
+#pragma once
+// The ground of a battlefield: textured triangles over shared vertices, in world pixels
+// (x right, y down), with the point and segment queries the battle asks every frame.
+#include <cstdint>
+#include <memory>
+
+#include "world/Images.h"
+#include "world/OwningList.h"
+
+namespace world {
+
+struct TerrainVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint32_t colour = 0xFFFFFFFFu;
+    TerrainVertex* next = nullptr;
+    TerrainVertex* previous = nullptr;
+};
+
+// Layers of a polygon.
+enum PolygonState : std::int32_t {
+    kStateFake = 0,    // drawn behind the soldiers, never collides
+    kStateSolid = 1,   // drawn in front, stands and stops everything
+    kStateHollow = 2,  // drawn in front, stops what flies but cannot be stood on
+};
+
+struct TerrainPolygon {
+    TerrainVertex* vertex[3] = {nullptr, nullptr, nullptr};
+    TerrainVertex* leftmost = nullptr;
+    TerrainVertex* rightmost = nullptr;
+    TerrainVertex* topmost = nullptr;
+    TerrainVertex* bottommost = nullptr;
+    TerrainVertex* middle = nullptr;
+    TerrainPolygon* next = nullptr;
+    TerrainPolygon* previous = nullptr;
+    int textureSlot = 0;  // terrain texture slot 0..2 of the theme
+    bool grass = false;   // grass strip along the top edge, from overlay slot kGrassImageSlot
+    float grassUExtent = 0.0f;
+    float grassVExtent = 0.0f;
+    std::int32_t state = kStateSolid;
+
+    void computeExtremes();
+    bool contains(float px, float py) const;  // the triangle test alone, without the box
+};
+
+// A straight line through two points, as the segment test uses it.
+struct TerrainLine {
+    float slope;
+    float intercept;
+    float xMin;
+    float xMax;
+};
+TerrainLine makeLine(float xa, float ya, float xb, float yb);
+bool linesCross(const TerrainLine& l1, const TerrainLine& l2);
+
+class Terrain {
+  public:
+    // Screen size, set by the program at start-up; used for culling.
+    std::int32_t viewWidth = 0;
+    std::int32_t viewHeight = 0;
+    float maxX = 0.0f;  // largest vertex x, at least 0 (updateMaxX)
+    float minY = 0.0f;  // smallest vertex y, at most 0 (updateMinY)
+
+    // The theme's slot arrays (three textures, sixteen overlays); not owned.
+    void setImages(const Image* textures, const Image* overlays) {
+        textures_ = textures;
+        overlays_ = overlays;
+    }
+
+    const OwningList<TerrainVertex>& vertices() const { return vertices_; }
+    const OwningList<TerrainPolygon>& polygons() const { return polygons_; }
+    TerrainVertex* firstVertex() const { return vertices_.first(); }
+    TerrainPolygon* firstPolygon() const { return polygons_.first(); }
+
+    TerrainVertex* addVertex(float x, float y);
+    TerrainPolygon* addPolygon(TerrainVertex* v0, TerrainVertex* v1, TerrainVertex* v2, int textureSlot);
+    void clear();
+    int vertexCount() const { return vertices_.count(); }
+    int polygonCount() const { return polygons_.count(); }
+    int vertexPosition(const TerrainVertex* vertex) const;
+    TerrainVertex* vertexAt(int position) const;
+    void removeVertex(TerrainVertex* vertex) { vertices_.remove(vertex); }
+    void removePolygon(TerrainPolygon* polygon) { polygons_.remove(polygon); }
+    void removePolygonsUsing(const TerrainVertex* vertex);
+    void refreshPolygonsOf(const TerrainVertex* vertex);
+    TerrainVertex* findVertexNear(float x, float y, float radius) const;
+    TerrainVertex* updateMaxX();
+    TerrainVertex* updateMinY();
+
+    TerrainPolygon* findPolygonAt(float x, float y, bool solidOnly) const;
+    TerrainPolygon* findAnyPolygonAt(float x, float y) const;
+    TerrainPolygon* segmentHitsTerrain(float x1, float y1, float x2, float y2, bool solidOnly) const;
+    bool isInView(float x, float y, int camX, int camY) const;
+
+  private:
+    OwningList<TerrainVertex> vertices_;
+    OwningList<TerrainPolygon> polygons_;
+    const Image* textures_ = nullptr;
+    const Image* overlays_ = nullptr;
+};
+
+}  // namespace world

@@ -1,0 +1,328 @@
+#include "battle/BattleUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "battle/Angles.h"
+#include "platform/testing/ScriptedInput.h"
+#include "world/MapObjects.h"
+#include "world/Terrain.h"
+
+namespace battle {
+namespace {
+
+// Solid ground 100 px deep from x = 0 to 2000 with a gap from 800 to 900, and a ramp rising
+// to the right from (1200, -100) to (1600, -300).
+struct Battlefield {
+    world::Terrain terrain;
+    world::MapObjects map;
+    Army allied, axis;
+    platform::testing::ScriptedKeyboard keys;
+    BattleInput input{keys, {}, 0.0f, 0.0f};
+    Soldier* player = nullptr;
+
+    Battlefield() {
+        block(0, -100, 800, 0);
+        block(900, -100, 2000, 0);
+        auto* a = terrain.addVertex(1200, -100);
+        auto* b = terrain.addVertex(1600, -300);
+        auto* c = terrain.addVertex(1600, -100);
+        terrain.addPolygon(a, b, c, 0);
+        terrain.updateMaxX();
+        for (Army* army : {&allied, &axis}) {
+            army->keyLeft = 'A';
+            army->keyRight = 'D';
+            army->keyCrouch = 'S';
+            army->keyProne = 'W';
+        }
+        allied.setDirection(1);
+        axis.setDirection(-1);
+        allied.setOpponent(&axis);
+        axis.setOpponent(&allied);
+    }
+    void block(float x0, float y0, float x1, float y1) {
+        auto* tl = terrain.addVertex(x0, y0);
+        auto* tr = terrain.addVertex(x1, y0);
+        auto* br = terrain.addVertex(x1, y1);
+        auto* bl = terrain.addVertex(x0, y1);
+        terrain.addPolygon(tl, tr, br, 0);
+        terrain.addPolygon(tl, br, bl, 0);
+    }
+    // A soldier already on the ground, standing.
+    Soldier& grounded(Army& army, float x, float y = -100.0f, int cls = Assault) {
+        Soldier& s = army.addSoldier(x, y);
+        applyClass(s, cls);
+        s.parachuting = false;
+        s.walkFrame = 8;
+        return s;
+    }
+    void update(Army& army, float dt = 1.0f) {
+        updateBattle(army, terrain, map.firstFlag(), dt, player, &army == &allied ? axis : allied, input);
+    }
+};
+
+struct BattleFixture : Battlefield, ::testing::Test {};
+
+TEST_F(BattleFixture, ParachutistFallsLandsOnTheSurfaceAndOnlyThenWalks) {
+    Soldier& s = allied.addSoldier(500.7f, -130.2f);
+    applyClass(s, Recon);
+    player = &s;
+    keys.press('D');
+    int updates = 0;
+    while (s.parachuting && updates < 100) {
+        update(allied);
+        ++updates;
+    }
+    // -127, -124, ... -100 lies on the surface's edge, not inside; -97 is inside.
+    EXPECT_EQ(updates, 11);
+    EXPECT_EQ(s.x, 500.0f);   // truncated while falling, and no walking in the landing update
+    EXPECT_EQ(s.y, -100.0f);  // stepped back up out of the ground
+    EXPECT_EQ(s.dropFade, 44.0f);
+    update(allied);
+    EXPECT_FLOAT_EQ(s.x, 502.8f);  // walks from the next update on
+    EXPECT_EQ(s.y, -100.0f);
+}
+
+TEST_F(BattleFixture, DropFadeAndSwayGrowWhileFalling) {
+    Soldier& s = allied.addSoldier(300, -2000);
+    float sway = s.parachuteSway;
+    for (int i = 0; i < 70; ++i)
+        update(allied);
+    EXPECT_TRUE(s.parachuting);
+    EXPECT_EQ(s.y, -2000.0f + 210);
+    EXPECT_EQ(s.dropFade, 255.0f);  // held at full
+    EXPECT_NEAR(s.parachuteSway, sway + 7.0f, 1e-4);
+}
+
+TEST_F(BattleFixture, GroundContactOverGapsAndOutsideTheTerrain) {
+    struct Case {
+        float x, y, expectedY;
+    } cases[] = {
+        {400, -160, -100},                      // above ground: drops onto it
+        {400, -60, -100},                       // inside: pushed up out of it
+        {850, -100, 0},                         // over the gap: falls to y = 0 and stays
+        {850, 0, 0},       {1400, -150, -201},  // on the ramp, whose edge at -200 counts as inside
+    };
+    for (const Case& c : cases) {
+        Soldier s;
+        s.x = c.x;
+        s.y = c.y;
+        keepOnGround(s, terrain);
+        EXPECT_EQ(s.y, c.expectedY) << c.x << "," << c.y;
+    }
+    // A soldier walking into the gap drops into it in the same update.
+    Soldier& s = grounded(allied, 799);
+    player = &s;
+    keys.press('D');
+    update(allied);
+    EXPECT_FLOAT_EQ(s.x, 801.25f);
+    EXPECT_EQ(s.y, 0.0f);
+}
+
+TEST_F(BattleFixture, WalkingStopsAtOneAndAtWidthMinus32) {
+    Soldier& s = grounded(allied, 1966);
+    player = &s;
+    keys.press('D');
+    update(allied);
+    update(allied);
+    EXPECT_EQ(s.x, 1968.0f);  // maxX 2000 - 32
+    keys.release('D');
+    keys.press('A');
+    s.x = 2;
+    update(allied);
+    EXPECT_EQ(s.x, 1.0f);
+    EXPECT_EQ(s.y, -100.0f);
+}
+
+TEST_F(BattleFixture, CrouchedPlayerStandsUpBeforeHeWalks) {
+    Soldier& s = grounded(allied, 400);
+    player = &s;
+    keys.press('S');
+    for (int i = 0; i < 6; ++i)
+        update(allied);
+    EXPECT_EQ(s.crouch, 60.0f);
+    keys.release('S');
+    keys.press('D');
+    int stillUpdates = 0;
+    while (s.x == 400.0f && stillUpdates < 20) {
+        update(allied);
+        ++stillUpdates;
+    }
+    EXPECT_EQ(stillUpdates, 6);  // five updates standing up, the sixth walks
+    EXPECT_EQ(s.crouch, 0.0f);
+}
+
+TEST_F(BattleFixture, GoingProneOnFlatGroundStopsTheWalkAndHoldsIt) {
+    Soldier& s = grounded(allied, 400);
+    player = &s;
+    input.aimX = 600;
+    input.aimY = -114;
+    keys.press('D');
+    update(allied);
+    float walkedTo = s.x;
+    keys.press('W');
+    update(allied);
+    EXPECT_TRUE(s.prone);
+    EXPECT_EQ(s.x, walkedTo);  // the toggle cancels this update's walk
+    EXPECT_EQ(s.groundLeftY, -100.0f);
+    EXPECT_EQ(s.groundRightY, -100.0f);
+    EXPECT_EQ(s.proneAngle, 90.0f);
+    EXPECT_EQ(s.proneSide, 1);
+    EXPECT_EQ(s.proneProgress, 13.0f);
+    for (int i = 0; i < 10; ++i)
+        update(allied);
+    EXPECT_EQ(s.x, walkedTo);  // cannot walk while lying
+    EXPECT_EQ(s.proneProgress, 90.0f);
+    // Aiming behind him is held at the limit of his side.
+    input.aimX = 100;
+    input.aimY = -150;
+    update(allied);
+    EXPECT_EQ(s.aimAngle, 89.0f);
+    // Releasing and pressing the key again gets him up; he walks once he is up.
+    keys.release('W');
+    update(allied);
+    keys.press('W');
+    update(allied);
+    EXPECT_FALSE(s.prone);
+    EXPECT_EQ(s.proneProgress, 82.0f);
+    keys.release('W');
+    for (int i = 0; i < 10; ++i)
+        update(allied);
+    EXPECT_EQ(s.x, walkedTo);
+    EXPECT_EQ(s.proneProgress, 2.0f);
+    update(allied);  // ends below 0 and walks in the same update
+    EXPECT_EQ(s.proneProgress, -6.0f);
+    EXPECT_GT(s.x, walkedTo);
+}
+
+TEST_F(BattleFixture, GoingProneOnTheRampMeasuresItsSlope) {
+    Soldier& s = grounded(allied, 1400, -190);
+    player = &s;
+    input.aimX = 1700;  // facing right, up the ramp
+    input.aimY = -215;
+    update(allied);
+    ASSERT_EQ(s.y, -201.0f);
+    keys.press('W');
+    update(allied);
+    // Surface at x 1397 is -198.5 and at 1403 -201.5: the first free whole pixel above each.
+    EXPECT_EQ(s.groundLeftY, -199.0f);
+    EXPECT_EQ(s.groundRightY, -202.0f);
+    EXPECT_FLOAT_EQ(s.slopeAngle, angleBetween(1397, -199, 1403, -202));
+    EXPECT_NEAR(s.slopeAngle, 26.6f, 0.1f);
+    EXPECT_EQ(s.proneAngle, 64.0f);  // 90 - 26.6, truncated
+}
+
+TEST_F(BattleFixture, ArtilleryNeitherCrouchesNorGoesProne) {
+    Soldier& s = grounded(allied, 400, -100, Artillery);
+    player = &s;
+    keys.press('S');
+    keys.press('W');
+    update(allied);
+    EXPECT_EQ(s.crouch, 0.0f);
+    EXPECT_FALSE(s.prone);
+    EXPECT_EQ(s.mortarSetup, 4.0f);
+}
+
+TEST_F(BattleFixture, ComputerSoldiersWithoutSteeringStandStill) {
+    Soldier& s = grounded(axis, 1000);
+    for (int i = 0; i < 5; ++i)
+        update(axis);
+    EXPECT_EQ(s.x, 1000.0f);
+    EXPECT_EQ(s.walkFrame, 8);
+}
+
+TEST_F(BattleFixture, BookkeepingAndFlagCrossingRunInTheUpdate) {
+    world::Flag* flag = map.addFlag(420, -100);
+    Soldier& a = grounded(allied, 400);
+    Soldier& x = grounded(axis, 700);
+    grounded(axis, 1900);
+    player = &a;
+    keys.press('D');
+    update(allied);
+    EXPECT_EQ(allied.leadSoldier, &a);
+    EXPECT_EQ(allied.nearestEnemy, &x);
+    EXPECT_EQ(allied.frontStrength, 3);
+    EXPECT_EQ(allied.enemyFrontStrength, 0);  // the Axis has not chosen yet
+    EXPECT_EQ(allied.objectiveFlag, flag);
+    for (int i = 0; i < 8; ++i)
+        update(allied);
+    EXPECT_EQ(flag->owner, &allied);
+    update(axis);
+    EXPECT_EQ(axis.nearestEnemy, &a);
+    EXPECT_EQ(axis.frontStrength, 3);  // the soldier at 1900 is too far
+    EXPECT_EQ(axis.enemyFrontStrength, 3);
+}
+
+TEST_F(BattleFixture, DeathFlagsTheSoldierWhoStaysUntilTheDraw) {
+    Soldier& s = grounded(allied, 400);
+    Soldier& falling = allied.addSoldier(500, -900);
+    s.health = 0;
+    falling.health = -1;
+    update(allied);
+    EXPECT_TRUE(s.dead);
+    EXPECT_TRUE(falling.dead);
+    EXPECT_EQ(allied.soldierCount(), 2);
+    update(axis);
+    EXPECT_EQ(axis.nearestEnemy, &falling);  // still chosen until removed
+    EXPECT_FALSE(allied.drawSoldiers(0, 0, nullptr));
+    EXPECT_EQ(allied.soldierCount(), 0);
+    EXPECT_EQ(allied.losses, 2);
+    EXPECT_EQ(axis.nearestEnemy, nullptr);
+}
+
+// A whole battle frame of the steps that exist: waves, both updates, then the sweeps.
+struct Snapshot {
+    std::vector<float> values;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot runBattle(unsigned seed) {
+    Battlefield run;
+    world::Flag* a = run.map.addFlag(300, -100);
+    world::Flag* b = run.map.addFlag(1700, -100);
+    a->owner = &run.allied;
+    b->owner = &run.axis;
+    run.allied.reinforcementTimer = run.axis.reinforcementTimer = 5;
+    std::srand(seed);
+    const float steps[] = {1.0f, 0.7f, 1.6f, 0.05f, 2.5f};
+    for (int frame = 0; frame < 600; ++frame) {
+        float dt = steps[frame % 5];
+        Soldier* wave = run.allied.spawnReinforcements(dt, run.map.firstFlag());
+        if (!run.player && wave)
+            run.player = wave;
+        run.axis.spawnReinforcements(dt, run.map.firstFlag());
+        if (frame == 200)
+            run.keys.press('D');
+        if (frame == 400)
+            run.keys.press('W');
+        run.update(run.allied, dt);
+        run.update(run.axis, dt);
+        if (run.allied.drawSoldiers(0, 0, run.player))
+            run.player = nullptr;
+        run.axis.drawSoldiers(0, 0, run.player);
+    }
+    Snapshot snap;
+    for (Army* army : {&run.allied, &run.axis}) {
+        snap.values.push_back(static_cast<float>(army->soldierCount()));
+        snap.values.push_back(army->reinforcementTimer);
+        for (const Soldier& s : army->soldiers) {
+            for (float v : {s.x, s.y, s.walkPhase, s.proneProgress, s.dropFade, s.moodTimer})
+                snap.values.push_back(v);
+            for (int v : {s.soldierClass, s.walkFrame, s.mood, s.aimJitter, static_cast<int>(s.parachuting)})
+                snap.values.push_back(static_cast<float>(v));
+        }
+    }
+    return snap;
+}
+
+TEST(BattleRun, SameSeedAndFrameTimesGiveTheSameBattle) {
+    Snapshot first = runBattle(2024);
+    EXPECT_EQ(first, runBattle(2024));
+    EXPECT_GT(first.values.size(), 20u);  // both sides have soldiers on the field
+    EXPECT_FALSE(first == runBattle(7));
+}
+
+}  // namespace
+}  // namespace battle
