@@ -1,6 +1,8 @@
 // The drawing programs for every image of the data tree.
 #pragma once
 
+#include <string>
+
 #include "Output.h"
 
 namespace contentgen {
@@ -11,5 +13,8 @@ void writeSoldierImages(Output& out);
 void writeGameImages(Output& out);
 // Graphics/default, Graphics/jungle, Graphics/snow, Graphics/wasteland.
 void writeThemes(Output& out);
+// The menu and skirmish battlefields (.bfd); with a contact directory also a rendering of each.
+// Needs the themes written first, for the overlay sizes and the renderings.
+bool writeBattlefields(Output& out, const std::string& contactDir);
 
 }  // namespace contentgen

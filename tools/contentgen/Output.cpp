@@ -21,6 +21,21 @@ std::string Output::prepare(const std::string& relPath) {
     return full.string();
 }
 
+const Image* Output::image(const std::string& relPath) const {
+    const auto slash = relPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : relPath.substr(0, slash);
+    const auto found = sheets_.find(dir);
+    if (found == sheets_.end()) {
+        return nullptr;
+    }
+    for (const Shown& s : found->second) {
+        if (s.name == relPath.substr(slash + 1)) {
+            return &s.image;
+        }
+    }
+    return nullptr;
+}
+
 void Output::remember(const std::string& relPath, const Image& img) {
     const auto slash = relPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : relPath.substr(0, slash);

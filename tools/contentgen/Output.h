@@ -27,6 +27,11 @@ class Output {
     // Contact sheets: one PNG per directory of images, enlarged on a checkerboard.
     bool writeContactSheets(const std::string& dir) const;
 
+    // The image written at relPath, as shown on the sheets (key colour undrawn), or none.
+    const Image* image(const std::string& relPath) const;
+    // Full path of relPath under the root, with its directory created.
+    std::string prepare(const std::string& relPath);
+
     const std::string& root() const { return root_; }
     bool ok() const { return ok_; }
 
@@ -39,7 +44,6 @@ class Output {
     bool ok_ = true;
     std::map<std::string, std::vector<Shown>> sheets_;
 
-    std::string prepare(const std::string& relPath);
     void remember(const std::string& relPath, const Image& img);
 };
 

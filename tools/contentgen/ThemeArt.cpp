@@ -67,10 +67,10 @@ Image rockTexture(Colour dark, Colour light, Colour growth, float growthAmount, 
             const float strata = 0.5f + 0.5f * std::sin((v * 6.0f + t * 1.6f) * 6.2831853f);
             const float crack = std::abs(m.fractal(u, v, 6, 3) - 0.5f);
             Colour c = noisy(dark, light, t * 1.2f - 0.15f + 0.25f * strata);
-            if (crack < 0.009f) {
-                c = shade(dark, 0.55f);
-            } else if (crack < 0.016f) {
-                c = shade(c, 1.15f);
+            if (crack < 0.006f) {
+                c = shade(c, 0.72f);
+            } else if (crack < 0.011f) {
+                c = shade(c, 1.12f);
             }
             const float g = m.fractal(u + 0.3f, v + 0.6f, 3, 4);
             if (growthAmount > 0 && g > 1.0f - growthAmount) {

@@ -1,4 +1,4 @@
-// contentgen DATA_DIR [CONTACT_DIR] [--only-images]
+// contentgen DATA_DIR [CONTACT_DIR]
 //
 // Writes every image, sound, music track and battlefield of the game into DATA_DIR, and
 // contact sheets of the images into CONTACT_DIR. The output is the same, byte for byte, on
@@ -21,9 +21,10 @@ int main(int argc, char** argv) {
     contentgen::writeThemes(out);
     contentgen::writeSounds(out);
     contentgen::writeMusic(out);
-    bool ok = out.ok();
-    if (argc >= 3) {
-        ok = out.writeContactSheets(argv[2]) && ok;
+    const std::string contact = argc >= 3 ? argv[2] : "";
+    bool ok = contentgen::writeBattlefields(out, contact) && out.ok();
+    if (!contact.empty()) {
+        ok = out.writeContactSheets(contact) && ok;
     }
     if (!ok) {
         std::fprintf(stderr, "contentgen: the data tree is incomplete\n");
