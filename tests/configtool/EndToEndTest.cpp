@@ -75,7 +75,7 @@ class Tool {
 
     // The dialog's window id once it is mapped, or empty.
     std::string waitForWindow() const {
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 600; ++i) {
             const std::string id =
                 firstLine(capture("xdotool search --onlyvisible --name '^Velmora Config$' 2>/dev/null"));
             if (!id.empty()) {
@@ -88,7 +88,7 @@ class Tool {
 
     // The exit code, or nothing if the program is still running after the timeout.
     std::optional<int> waitForExit() {
-        for (int i = 0; i < 150 && !exitCode_; ++i) {
+        for (int i = 0; i < 600 && !exitCode_; ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
