@@ -16,6 +16,10 @@ namespace render {
 class Sprite;
 }
 
+namespace audio {
+struct SoundEffects;
+}
+
 namespace battle {
 
 // Number of images in a side's soldier set; their order is fixed (see SoldierDrawing.h).
@@ -68,6 +72,8 @@ class Army {
         soldierImages_ = images.data();
     }
     render::Sprite* soldierImages() const { return soldierImages_; }
+    // The game's sound effects, owned by the program; both sides share them.
+    void setSounds(audio::SoundEffects* sounds) { sounds_ = sounds; }
     // The other side, whose references into this army are cleared when a soldier leaves it.
     void setOpponent(Army* other) { opponent_ = other; }
 
@@ -121,6 +127,7 @@ class Army {
     void drawSoldier(const Soldier& soldier, int camX, int camY);
     Army* opponent_ = nullptr;
     render::Sprite* soldierImages_ = nullptr;
+    audio::SoundEffects* sounds_ = nullptr;
 };
 
 }  // namespace battle

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "audio/SoundEffects.h"
 #include "world/MapObjects.h"
 
 namespace battle {
@@ -53,7 +54,8 @@ bool Army::checkFlagCapture(world::Flag* flags, const Soldier& soldier) {
         if (!crossed)
             continue;
         f->owner = this;
-        // The capture sound joins here once the sound effects are wired into the armies.
+        if (sounds_)
+            sounds_->flagCapture.play(f->x, f->y, true);
         return true;
     }
     return false;
@@ -92,14 +94,35 @@ Soldier* Army::spawnReinforcements(float dt, world::Flag* flags) {
     return last;
 }
 
+void startBattle(Army& allied, Army& axis, Side playerSide, Difficulty difficulty, world::Flag* flags,
+                 int alliedStartingFlags, int axisStartingFlags) {
+    Army& player = playerSide == Side::Allied ? allied : axis;
+    Army& computer = playerSide == Side::Allied ? axis : allied;
+    player.maxSoldiers = computer.maxSoldiers = 3;
+    player.reinforcementInterval = computer.reinforcementInterval = 800.0f;
+    if (difficulty == Difficulty::Easy) {
+        player.maxSoldiers = 4;
+        player.reinforcementInterval = 750.0f;
+    } else if (difficulty == Difficulty::Hard) {
+        computer.maxSoldiers = 4;
+    }
+    for (Army* army : {&allied, &axis}) {
+        army->reinforcementTimer = 300.0f;
+        army->losses = 0;
+    }
+    allied.claimStartingFlags(flags, alliedStartingFlags);
+    axis.claimStartingFlags(flags, axisStartingFlags);
+}
+
 void updateArtilleryZones(world::ArtilleryZone* zones, float dt, Army& army) {
     for (world::ArtilleryZone* z = zones; z; z = z->next) {
         z->strikeTimer -= dt;
         if (z->strikeTimer > 0.0f)
             continue;
+        // Seam: a shell from (shellX, z->y - 850), falling straight down, joins the army's bomb
+        // list once the projectiles exist. Its x is drawn already, so the order of the draws
+        // stays the one the finished battle makes.
         float shellX = z->x - 200.0f + static_cast<float>(std::rand() % 400);
-        // Seam: the shell (from shellX, z->y - 850, straight down) is appended to the army's bomb
-        // list once the projectiles exist; until then only the zone's timing runs.
         static_cast<void>(shellX);
         static_cast<void>(army);
         z->strikeTimer = static_cast<float>(std::rand() % 50 + 100);

@@ -4,6 +4,16 @@
 
 namespace battle {
 
+enum class Side { Allied, Axis };
+enum class Difficulty { Easy, Average, Hard };
+
+// Battle start: each side's soldier cap and wave interval from the player's side and the
+// difficulty, the first wave after 300 time units, no losses, and the starting flags claimed,
+// the Allied side first. On Easy the player's side fields one more soldier and its waves come 50
+// time units sooner; on Hard the computer's side fields one more.
+void startBattle(Army& allied, Army& axis, Side playerSide, Difficulty difficulty, world::Flag* flags,
+                 int alliedStartingFlags, int axisStartingFlags);
+
 // Counts every zone's timer down; a zone whose time is up calls a shell from 850 px above a
 // point within 200 px of it and waits 100 to 149 time units for the next.
 void updateArtilleryZones(world::ArtilleryZone* zones, float dt, Army& army);

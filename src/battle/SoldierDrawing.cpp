@@ -84,7 +84,7 @@ void Army::drawSoldier(const Soldier& s, int camXi, int camYi) {
     const float sy = s.y - camY;
     platform::DrawDevice* device = images[0].device();
 
-    const bool left = s.aimAngle >= 90.0f && s.aimAngle <= 270.0f;
+    const bool left = facesLeft(s);
     const Facing facing{left, left ? -s.aimAngle - 180.0f : -s.aimAngle};
     int charge = static_cast<int>(s.throwCharge);
     if (charge < 0)

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio/SoundEffects.h"
+#include "audio/SoundSystem.h"
+#include "platform/testing/RecordingAudio.h"
 #include "world/MapObjects.h"
 
 namespace battle {
@@ -99,6 +102,25 @@ TEST_F(FlagFixture, FlagsAreTakenOnlyByCrossingOnePerUpdateIgnoringOwnFlags) {
     EXPECT_EQ(f[0]->owner, &axis);
 }
 
+TEST_F(FlagFixture, TakingAFlagPlaysTheCaptureSoundAtTheFlag) {
+    platform::testing::RecordingAudio out;
+    audio::SoundSystem system;
+    system.init(out, 4, 0.1f, 300.0f);
+    audio::SoundEffects sounds;
+    sounds.loadAll(system);
+    allied.setSounds(&sounds);
+    auto f = addFlags({300});
+    f[0]->y = -240;
+    EXPECT_FALSE(allied.checkFlagCapture(flags(), Soldier{.x = 290.0f, .previousX = 280.0f}));
+    EXPECT_TRUE(out.log->plays.empty());
+    EXPECT_TRUE(allied.checkFlagCapture(flags(), Soldier{.x = 301.0f, .previousX = 299.0f}));
+    ASSERT_EQ(out.log->plays.size(), 1u);
+    EXPECT_EQ(out.log->plays[0].sound, "sfx/flagcapture.wav");
+    EXPECT_EQ(out.log->plays[0].position.x, 300.0f);
+    EXPECT_EQ(out.log->plays[0].position.z, -240.0f);
+    system.release();
+}
+
 TEST_F(FlagFixture, ReinforcementsWaitForTheTimerAndAFlag) {
     auto f = addFlags({1000});
     allied.reinforcementTimer = 2;
@@ -190,6 +212,40 @@ TEST_F(FlagFixture, ASideIsBeatenOnlyWithoutFlagAndSoldiers) {
     f[0]->owner = &allied;
     allied.updateRallyAndLead(flags());
     EXPECT_FALSE(allied.isBeaten());  // a flag held: never beaten
+}
+
+TEST_F(FlagFixture, BattleStartSetsCapsIntervalsTimersAndFlags) {
+    struct Case {
+        Side player;
+        Difficulty difficulty;
+        int alliedMax, alliedInterval, axisMax, axisInterval;
+    } cases[] = {
+        {Side::Allied, Difficulty::Easy, 4, 750, 3, 800},
+        {Side::Allied, Difficulty::Average, 3, 800, 3, 800},
+        {Side::Allied, Difficulty::Hard, 3, 800, 4, 800},
+        {Side::Axis, Difficulty::Easy, 3, 800, 4, 750},
+        {Side::Axis, Difficulty::Average, 3, 800, 3, 800},
+        {Side::Axis, Difficulty::Hard, 4, 800, 3, 800},
+    };
+    auto f = addFlags({100, 500, 900});
+    for (const Case& c : cases) {
+        for (world::Flag* flag : f)
+            flag->owner = nullptr;
+        allied.losses = axis.losses = 5;
+        startBattle(allied, axis, c.player, c.difficulty, flags(), 2, 2);
+        EXPECT_EQ(allied.maxSoldiers, c.alliedMax);
+        EXPECT_EQ(allied.reinforcementInterval, static_cast<float>(c.alliedInterval));
+        EXPECT_EQ(axis.maxSoldiers, c.axisMax);
+        EXPECT_EQ(axis.reinforcementInterval, static_cast<float>(c.axisInterval));
+        for (Army* army : {&allied, &axis}) {
+            EXPECT_EQ(army->reinforcementTimer, 300.0f);
+            EXPECT_EQ(army->losses, 0);
+        }
+        // Three flags and two each: the Axis, claiming second, takes the middle one back.
+        EXPECT_EQ(f[0]->owner, &allied);
+        EXPECT_EQ(f[1]->owner, &axis);
+        EXPECT_EQ(f[2]->owner, &axis);
+    }
 }
 
 TEST(ArtilleryZones, StrikeTimersRunDownAndRestartWithTheirDraws) {
