@@ -107,19 +107,25 @@ void GameProgram::drawFrame() {
     graphics_.beginFrame(kClearColour);
     // The sky scrolls at half the camera's speed.
     assets_.background.drawTiled(-camera_.x / 2, -camera_.y / 2, W, H, battlefield_.backgroundColour);
-    // Background overlays draw here once the world can draw them.
+    backOverlays_.draw(camX, camY);
 
     setFilter(platform::Filter::Point);
     if (device && weatherShown())
         weather_.draw(*device, battlefield_.weatherType);
     setFilter(configured);
 
-    // Back terrain, particles, projectiles and explosions draw here once they exist.
+    if (device)
+        terrain_.drawBack(*device, camX, camY);
+    // Particles, projectiles and explosions draw here once they exist.
     const bool removedA = allied_.drawSoldiers(camX, camY, playerSoldier_);
     const bool removedB = axis_.drawSoldiers(camX, camY, playerSoldier_);
     if (removedA || removedB)
         playerSoldier_ = nullptr;
-    // Flags, front overlays, smoke and front terrain draw here once they exist.
+    objects_.drawFlags(camX, camY, [](const battle::Army& owner) { return owner.teamColour; });
+    frontOverlays_.draw(camX, camY);
+    // Smoke draws here once the battle effects exist.
+    if (device)
+        terrain_.drawFront(*device, false, camX, camY);
 
     setFilter(platform::Filter::Point);
     if (playerSoldier_) {

@@ -59,15 +59,6 @@ void FrontEndState::setSelectedMapFile(std::string_view name) {
     selectedMapFile[n] = '\0';
 }
 
-DifficultySetting difficultySetting(int team, int difficulty) {
-    // Easy strengthens the player's side, Hard the computer's.
-    static constexpr DifficultySetting kTable[2][3] = {
-        {{{4, 750.0f}, {3, 800.0f}}, {{3, 800.0f}, {3, 800.0f}}, {{3, 800.0f}, {4, 800.0f}}},
-        {{{3, 800.0f}, {4, 750.0f}}, {{3, 800.0f}, {3, 800.0f}}, {{4, 800.0f}, {3, 800.0f}}},
-    };
-    return kTable[std::clamp(team, 0, 1)][std::clamp(difficulty, 0, 2)];
-}
-
 const char* difficultyName(int difficulty) {
     switch (difficulty) {
         case kDifficultyAverage:

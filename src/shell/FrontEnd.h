@@ -31,21 +31,6 @@ struct FrontEndState {
     void setSelectedMapFile(std::string_view name);
 };
 
-// Soldier cap and wave interval (time units) of one side.
-struct ArmyLimits {
-    int maxSoldiers = 0;
-    float reinforcementInterval = 0.0f;
-};
-
-struct DifficultySetting {
-    ArmyLimits allied;
-    ArmyLimits axis;
-};
-
-// What each side fields for the player's side and difficulty; out-of-range values are held to
-// the nearest entry.
-DifficultySetting difficultySetting(int team, int difficulty);
-
 const char* difficultyName(int difficulty);
 
 // The three panels. Item pointers point into the panels and stay valid until clear().

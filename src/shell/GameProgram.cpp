@@ -1,6 +1,9 @@
 #include "shell/GameProgram.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "battle/Flags.h"
 
 namespace shell {
 
@@ -76,6 +79,8 @@ void GameProgram::handOutAssets() {
     axis_.setTeamColour(kAxisTeamColour);
     allied_.setDirection(1);
     axis_.setDirection(-1);
+    allied_.setSounds(&sounds_);
+    axis_.setSounds(&sounds_);
     allied_.setOpponent(&axis_);
     axis_.setOpponent(&allied_);
     for (battle::Army* army : {&allied_, &axis_}) {
@@ -202,24 +207,16 @@ void GameProgram::startSkirmish() {
     menus_.skirmish.visible = false;
     input_.leftClicked = 0;
 
-    const world::BattlefieldSettings& s = battlefield_;
-    allied_.claimStartingFlags(objects_.firstFlag(), s.alliedFlags);
-    axis_.claimStartingFlags(objects_.firstFlag(), s.axisFlags);
+    // Caps, wave intervals and first waves by side and difficulty, no losses, starting flags.
+    battle::startBattle(allied_, axis_,
+                        frontEnd_.team == kTeamAllied ? battle::Side::Allied : battle::Side::Axis,
+                        static_cast<battle::Difficulty>(std::clamp(frontEnd_.difficulty, 0, 2)),
+                        objects_.firstFlag(), battlefield_.alliedFlags, battlefield_.axisFlags);
     // The rally flags follow from the flags just claimed, so the pause menu and the end test
     // see this battle's flags from its first frame.
     allied_.updateRallyAndLead(objects_.firstFlag());
     axis_.updateRallyAndLead(objects_.firstFlag());
-    allied_.losses = 0;
-    axis_.losses = 0;
     frontEnd_.battleAbandoned = false;
-
-    const DifficultySetting setting = difficultySetting(frontEnd_.team, frontEnd_.difficulty);
-    allied_.maxSoldiers = setting.allied.maxSoldiers;
-    allied_.reinforcementInterval = setting.allied.reinforcementInterval;
-    axis_.maxSoldiers = setting.axis.maxSoldiers;
-    axis_.reinforcementInterval = setting.axis.reinforcementInterval;
-    allied_.reinforcementTimer = 300.0f;
-    axis_.reinforcementTimer = 300.0f;
     fadeAlpha_ = 255.0f;
 
     if (config_.music) {

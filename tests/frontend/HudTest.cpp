@@ -2,7 +2,6 @@
 
 #include "platform/testing/RecordingDevice.h"
 #include "shell/BattleHud.h"
-#include "shell/FrontEnd.h"
 
 TEST(ClassChoice, OnePressOneStepWrappingBothWays) {
     shell::ClassChoice c;
@@ -62,19 +61,4 @@ TEST(HeatRing, ColourWarmsWithHeatAndTurnsRedWhenOverheated) {
     EXPECT_EQ(shell::heatRingColour(s), 0xFFFFFF00u);
     s.overheated = true;
     EXPECT_EQ(shell::heatRingColour(s), 0xFFFF0000u);
-}
-
-TEST(Difficulty, TableBySideAndLevel) {
-    struct Case {
-        int team, difficulty, alliedMax, alliedInterval, axisMax, axisInterval;
-    };
-    const Case cases[] = {{0, 0, 4, 750, 3, 800}, {0, 1, 3, 800, 3, 800}, {0, 2, 3, 800, 4, 800},
-                          {1, 0, 3, 800, 4, 750}, {1, 1, 3, 800, 3, 800}, {1, 2, 4, 800, 3, 800}};
-    for (const Case& c : cases) {
-        const shell::DifficultySetting s = shell::difficultySetting(c.team, c.difficulty);
-        EXPECT_EQ(s.allied.maxSoldiers, c.alliedMax) << c.team << c.difficulty;
-        EXPECT_EQ(s.allied.reinforcementInterval, c.alliedInterval) << c.team << c.difficulty;
-        EXPECT_EQ(s.axis.maxSoldiers, c.axisMax) << c.team << c.difficulty;
-        EXPECT_EQ(s.axis.reinforcementInterval, c.axisInterval) << c.team << c.difficulty;
-    }
 }
