@@ -1,0 +1,315 @@
+// Starts the real game in a copy of the data tree under a private X server, clicks through the
+// title and skirmish screens with xdotool, lets the battle run until the player's soldier has
+// landed, fires, and checks screenshots of the three screens.
+// Arguments: the game binary, the data tree, a directory for the screenshots.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string gBinary;
+std::string gData;
+std::string gArtefactDir;
+
+std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+// An 800 × 600 picture of the game window, read back from a screenshot of the root window.
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+
+    // Pixels inside [x0, x1) × [y0, y1) for which `test` holds.
+    template <class Test>
+    int count(int x0, int y0, int x1, int y1, Test test) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(at(x, y));
+        return n;
+    }
+};
+
+bool yellowText(const unsigned char* p) {
+    return p[0] > 220 && p[1] > 220 && p[2] < 60;
+}
+
+class Game {
+  public:
+    Game(const fs::path& workingDir, const fs::path& errorLog) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0)
+                ::dup2(err, STDERR_FILENO);
+            if (::chdir(workingDir.c_str()) == 0)
+                ::execl(gBinary.c_str(), gBinary.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~Game() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            for (int i = 0; i < 100; ++i) {
+                if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+                    return;
+                std::this_thread::sleep_for(100ms);
+            }
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::string waitForWindow() {
+    for (int i = 0; i < 600; ++i) {
+        std::string id = capture("xdotool search --name '^Velmora$' 2>/dev/null");
+        id = id.substr(0, id.find('\n'));
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(100ms);
+    }
+    return {};
+}
+
+// The game reads the mouse relatively, scaled by 0.75: move by raw units.
+void moveBy(int dx, int dy) {
+    run("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+    std::this_thread::sleep_for(300ms);
+}
+
+// A frame reads the button once, so hold it long enough for a few frames to see it.
+void click() {
+    run("xdotool mousedown 1");
+    std::this_thread::sleep_for(300ms);
+    run("xdotool mouseup 1");
+    std::this_thread::sleep_for(300ms);
+}
+
+class GameEndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_FALSE(gBinary.empty()) << "usage: game_e2e <game> <data dir> <artefact dir>";
+        dir_ = fs::temp_directory_path() / ("velmora_game_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::copy(gData, dir_, fs::copy_options::recursive);
+        // 800 × 600, windowed, point filtering, W/S/A/D, music on.
+        std::ofstream(dir_ / "config.cfg") << "800 600 0 0 1 1 ";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Screenshot of the root window, saved as an artefact, cut to the game window.
+    Shot shoot(const std::string& window, const std::string& name) {
+        const std::string png = (fs::path(gArtefactDir) / name).string();
+        const std::string full = (dir_ / "root.png").string();
+        EXPECT_TRUE(run("import -window root '" + full + "'"));
+        const std::string geometry = capture("xdotool getwindowgeometry --shell " + window);
+        int x = 0, y = 0;
+        if (auto p = geometry.find("X="); p != std::string::npos)
+            x = std::atoi(geometry.c_str() + p + 2);
+        if (auto p = geometry.find("Y="); p != std::string::npos)
+            y = std::atoi(geometry.c_str() + p + 2);
+        const std::string crop = "800x600+" + std::to_string(x) + "+" + std::to_string(y);
+        EXPECT_TRUE(run("convert '" + full + "' -crop " + crop + " +repage '" + png + "'"));
+        const std::string raw = (dir_ / "shot.rgb").string();
+        EXPECT_TRUE(run("convert '" + png + "' -depth 8 rgb:'" + raw + "'"));
+        Shot shot;
+        shot.width = 800;
+        shot.height = 600;
+        std::ifstream in(raw, std::ios::binary);
+        shot.rgb.assign(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(shot.rgb.size(), 800u * 600u * 3u);
+        shot.rgb.resize(800u * 600u * 3u);
+        return shot;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {
+    Game game(dir_, fs::path(gArtefactDir) / "game.stderr.txt");
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty()) << "no game window";
+    // The window opens before the assets are loaded, and the fade from black takes 1.3 s more:
+    // wait for the title, however slow the machine.
+    Shot title;
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(1s);
+        title = shoot(window, "game-title.png");
+        if (title.count(200, 50, 600, 150, yellowText) > 200)
+            break;
+    }
+    std::this_thread::sleep_for(1s);
+    title = shoot(window, "game-title.png");
+    // "VELMORA" in yellow round (400, 100); the title panel's buttons in the centre.
+    EXPECT_GT(title.count(200, 50, 600, 150, yellowText), 200);
+    const auto stone = [](const unsigned char* p) { return !(p[0] == 255 && p[1] == 255 && p[2] == 255); };
+    EXPECT_GT(title.count(325, 260, 475, 340, stone), 150 * 80 / 2);
+
+    // The cursor starts at (500, 500); "Skirmish" is centred at (400, 277).
+    moveBy(-133, -297);
+    click();
+    std::this_thread::sleep_for(500ms);
+    const Shot skirmish = shoot(window, "game-skirmish.png");
+    // The skirmish panel spans (250, 230)-(550, 370), with item labels in dark yellow.
+    const auto label = [](const unsigned char* p) {
+        return p[0] > 150 && p[1] > 150 && p[2] < 90 && !(p[0] > 240 && p[1] > 240);
+    };
+    EXPECT_GT(skirmish.count(250, 230, 550, 370, label), 100);
+    EXPECT_GT(skirmish.count(200, 50, 600, 150, yellowText), 200);
+
+    // "Start" is centred at (475, 337).
+    moveBy(100, 80);
+    click();
+    ASSERT_TRUE(game.running());
+    // First wave after 6 s, then the parachute descent.
+    std::this_thread::sleep_for(16s);
+    click();  // fire
+    // Aim at the sky: the cursor goes 150 px up from the centre, where it waited for the soldier.
+    moveBy(0, -200);
+    std::this_thread::sleep_for(1s);
+    const Shot battle = shoot(window, "game-battle.png");
+    ASSERT_TRUE(game.running());
+    // No title any more, no menu panel in the centre.
+    EXPECT_LT(battle.count(200, 50, 600, 150, yellowText), 20);
+    EXPECT_LT(battle.count(250, 230, 550, 370, label), 20);
+    // The terrain fills the lower half of the view with many more colours than the sky.
+    std::vector<bool> seen(1 << 15);
+    int colours = 0;
+    for (int y = 450; y < 600; y += 2)
+        for (int x = 0; x < 800; x += 2) {
+            const unsigned char* p = battle.at(x, y);
+            const int key = (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3);
+            if (!seen[key]) {
+                seen[key] = true;
+                ++colours;
+            }
+        }
+    EXPECT_GT(colours, 60);
+    // The player's soldier stands below the cursor (the view leads only upward here), with the
+    // bright green marker of his remaining health.
+    const auto green = [](const unsigned char* p) { return p[1] > 200 && p[0] < 90 && p[2] < 90; };
+    EXPECT_GT(battle.count(370, 300, 430, 480, green), 5);
+    // The crosshair is drawn at (cursor x - 8, cursor y - 9), half transparent: its red centre dot
+    // lies on the cursor and its dark ring shows where the picture has it.
+    const auto red = [](const unsigned char* p) { return p[0] > p[1] + 30 && p[0] > p[2] + 30; };
+    EXPECT_GT(battle.count(398, 148, 403, 153, red), 0);
+    const std::string cross = (dir_ / "cross.rgb").string();
+    ASSERT_TRUE(
+        run("convert '" + (dir_ / "Graphics" / "crosshair.bmp").string() + "' -depth 8 rgb:'" + cross + "'"));
+    std::ifstream in(cross, std::ios::binary);
+    const std::vector<unsigned char> picture((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(picture.size(), 17u * 19u * 3u);
+    double ring = 0, clear = 0;
+    int ringCount = 0, clearCount = 0;
+    for (int j = 0; j < 19; ++j)
+        for (int i = 0; i < 17; ++i) {
+            const unsigned char* c = &picture[(j * 17 + i) * 3];
+            const unsigned char* p = battle.at(392 + i, 141 + j);
+            const double lum = p[0] + p[1] + p[2];
+            if (c[0] < 80 && c[1] < 80 && c[2] < 80) {
+                ring += lum;
+                ++ringCount;
+            } else if (c[0] == 255 && c[1] == 255 && c[2] == 255) {
+                clear += lum;
+                ++clearCount;
+            }
+        }
+    ASSERT_GT(ringCount, 0);
+    ASSERT_GT(clearCount, 0);
+    EXPECT_LT(ring / ringCount, clear / clearCount - 60) << "no crosshair ring at the cursor";
+}
+
+// A virtual X server of our own, so that windows of tests running alongside on the shared
+// display can neither cover the game nor take the pointer. Without Xvfb the shared display is used.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                ::dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc >= 4) {
+        // The game runs in its own working directory: every path must be absolute.
+        gBinary = std::filesystem::absolute(argv[1]).string();
+        gData = std::filesystem::absolute(argv[2]).string();
+        gArtefactDir = std::filesystem::absolute(argv[3]).string();
+    }
+    PrivateDisplay display;
+    return RUN_ALL_TESTS();
+}
