@@ -41,7 +41,10 @@ void GameProgram::simulate() {
     battle::updateBattle(axis_, terrain_, flags, dt, playerSoldier_, allied_, in);
     // Bullets come next, once the weapons exist.
     battle::updateArtilleryZones(objects_.firstZone(), dt, allied_);
-    // Bombs, shrapnel and the battle effects follow here once they exist.
+    // Bombs and shrapnel are updated here once they exist.
+    effects_.updateParticles(dt);
+    effects_.updateSmoke(dt);
+    effects_.updateExplosions(dt);
 }
 
 void GameProgram::moveCamera() {
@@ -114,23 +117,27 @@ void GameProgram::drawFrame() {
         weather_.draw(*device, battlefield_.weatherType);
     setFilter(configured);
 
-    if (device)
+    if (device) {
         terrain_.drawBack(*device, camX, camY);
-    // Particles, projectiles and explosions draw here once they exist.
+        effects_.drawParticles(*device, camX, camY);
+        // Bullets, bombs and shrapnel draw here once they exist.
+        effects_.drawExplosions(*device, camX, camY);
+    }
     const bool removedA = allied_.drawSoldiers(camX, camY, playerSoldier_);
     const bool removedB = axis_.drawSoldiers(camX, camY, playerSoldier_);
     if (removedA || removedB)
         playerSoldier_ = nullptr;
     objects_.drawFlags(camX, camY, [](const battle::Army& owner) { return owner.teamColour; });
     frontOverlays_.draw(camX, camY);
-    // Smoke draws here once the battle effects exist.
-    if (device)
+    if (device) {
+        effects_.drawSmoke(*device, camX, camY);
         terrain_.drawFront(*device, false, camX, camY);
+    }
 
     setFilter(platform::Filter::Point);
     if (playerSoldier_) {
-        // Thick smoke is known once the battle effects exist; until then the marker never hides.
-        drawPlayerMarker(assets_, *playerSoldier_, camera_.x, camera_.y, false, allied);
+        const bool inSmoke = effects_.isInSmoke(playerSoldier_->x, playerSoldier_->y - 12.0f);
+        drawPlayerMarker(assets_, *playerSoldier_, camera_.x, camera_.y, inSmoke, allied);
     }
     setFilter(configured);
     if (playerSoldier_) {

@@ -56,6 +56,8 @@ bool GameProgram::start(std::string& error) {
         army->viewWidth = config_.width;
         army->viewHeight = config_.height;
     }
+    effects_.viewWidth = config_.width;
+    effects_.viewHeight = config_.height;
 
     input_.setSensitivity(0.75f);
     // All randomness of the game comes from this one generator.
@@ -83,6 +85,9 @@ void GameProgram::handOutAssets() {
     axis_.setSounds(&sounds_);
     allied_.setOpponent(&axis_);
     axis_.setOpponent(&allied_);
+    effects_.setEffectImages(assets_.effects);
+    effects_.setExplosionImages(assets_.explosions);
+    effects_.textureFilter = config_.textureFilter;
     for (battle::Army* army : {&allied_, &axis_}) {
         army->textureFilter = config_.textureFilter;
         army->keyLeft = config_.keyLeft;
@@ -157,7 +162,10 @@ void GameProgram::runFrame() {
 void GameProgram::clearBattle() {
     allied_.clearSoldiers();
     axis_.clearSoldiers();
-    // Bullets, bombs, shrapnel and the battle effects are emptied here as well once they exist.
+    // Bullets, bombs and shrapnel are emptied here as well once they exist.
+    effects_.clearParticles();
+    effects_.clearExplosions();
+    effects_.clearSmoke();
     playerSoldier_ = nullptr;
 }
 

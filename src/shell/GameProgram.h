@@ -10,6 +10,7 @@
 #include "audio/SoundEffects.h"
 #include "audio/SoundSystem.h"
 #include "battle/Army.h"
+#include "battle/BattleEffects.h"
 #include "input/InputDevices.h"
 #include "platform/AudioOutput.h"
 #include "platform/Clock.h"
@@ -99,6 +100,7 @@ class GameProgram {
     world::BattlefieldSettings& battlefield() { return battlefield_; }
     battle::Army& allied() { return allied_; }
     battle::Army& axis() { return axis_; }
+    battle::BattleEffects& effects() { return effects_; }
     battle::Soldier* playerSoldier() const { return playerSoldier_; }
     float fadeAlpha() const { return fadeAlpha_; }
 
@@ -142,6 +144,7 @@ class GameProgram {
     world::MapCycle maps_;
     battle::Army allied_;
     battle::Army axis_;
+    battle::BattleEffects effects_;
     battle::Soldier* playerSoldier_ = nullptr;  // not owned: a soldier of the player's army
 
     FrontEndState frontEnd_;

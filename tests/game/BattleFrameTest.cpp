@@ -172,7 +172,7 @@ TEST(BattleFrame, MarkerMortarArcAndHeatRing) {
     s.soldierClass = battle::Artillery;
     s.mortarPower = 65.0f;
     rig.frame();
-    const float camX = rig.game->camera().x, camY = rig.game->camera().y;
+    float camX = rig.game->camera().x, camY = rig.game->camera().y;
     auto marker = rig.drawsOf(shell::soldierImageFile(battle::soldier_image::kPlayerMarker, false));
     ASSERT_FALSE(marker.empty());
     const auto& m = marker.back();
@@ -180,6 +180,18 @@ TEST(BattleFrame, MarkerMortarArcAndHeatRing) {
     EXPECT_EQ(m.state.magFilter, platform::Filter::Point);
     EXPECT_NEAR((m.vertices[0].x + m.vertices[2].x) / 2, s.x - camX, 1.0f);
     EXPECT_NEAR((m.vertices[0].y + m.vertices[2].y) / 2, s.y - 12 - camY, 1.0f);
+
+    // Thick smoke over him: the marker once more, in his side's colour, so he is not lost.
+    rig.game->effects().addSmokePuff(s.x, s.y - 12, 0, 0, 200, 0, 0, 2);
+    rig.frame();
+    marker = rig.drawsOf(shell::soldierImageFile(battle::soldier_image::kPlayerMarker, false));
+    ASSERT_GE(marker.size(), 2u);
+    EXPECT_EQ(marker[marker.size() - 2].vertices[0].colour, shell::kMarkerColour);
+    EXPECT_EQ(marker.back().vertices[0].colour, shell::kAlliedMarkerInSmoke);
+    rig.game->effects().clearSmoke();
+    rig.frame();
+    camX = rig.game->camera().x;
+    camY = rig.game->camera().y;
 
     auto ticks = rig.drawsOf(indicatorFile());
     ASSERT_EQ(ticks.size(), 3u);  // 0, 30 and 60 degrees are below 65
