@@ -245,10 +245,16 @@ TEST_F(WorldShot, DefaultThemeBattlefieldUnderCamera) {
     platform::ImageData tex[3], grass, backOverlay, overHill, underGround, flag;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(platform::readImageFile(themeDir + "/texture" + std::to_string(i) + ".bmp", 0, tex[i]));
-    ASSERT_TRUE(platform::readImageFile(themeDir + "/ov00.bmp", shell::kKeyWhite, grass));
-    ASSERT_TRUE(platform::readImageFile(themeDir + "/ov01.bmp", shell::kKeyWhite, backOverlay));
-    ASSERT_TRUE(platform::readImageFile(themeDir + "/ov03.bmp", shell::kKeyWhite, overHill));
-    ASSERT_TRUE(platform::readImageFile(themeDir + "/ov04.bmp", shell::kKeyWhite, underGround));
+    auto overlayFile = [&](int slot) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/ov%02d.bmp", slot);
+        return themeDir + name;
+    };
+    ASSERT_TRUE(platform::readImageFile(overlayFile(world::kGrassImageSlot), shell::kKeyWhite, grass));
+    ASSERT_TRUE(platform::readImageFile(overlayFile(kBackOverlaySlot), shell::kKeyWhite, backOverlay));
+    ASSERT_TRUE(platform::readImageFile(overlayFile(kFrontOverlayOverHill), shell::kKeyWhite, overHill));
+    ASSERT_TRUE(
+        platform::readImageFile(overlayFile(kFrontOverlayUnderGround), shell::kKeyWhite, underGround));
     ASSERT_TRUE(platform::readImageFile(kDataDir + "/Graphics/flag.bmp", shell::kKeyWhite, flag));
 
     // Terrain texels follow the world position: texel (world x, world y) of the texture.
