@@ -2,9 +2,9 @@
 // 1,000 columns (two triangles each) 8,000 pixels wide, the way a large battlefield is built.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <array>
 #include <memory>
 #include <vector>
 

@@ -5,7 +5,7 @@ namespace platform {
 
 // Millisecond tick count; 32-bit and wrapping.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint32_t ticks() const = 0;
 };

@@ -25,11 +25,16 @@ enum class Primitive { PointList, LineList, LineStrip, TriangleList, TriangleFan
 // Number of vertices a primitive count consumes.
 constexpr int vertexCount(Primitive p, int primitives) {
     switch (p) {
-        case Primitive::PointList: return primitives;
-        case Primitive::LineList: return primitives * 2;
-        case Primitive::LineStrip: return primitives + 1;
-        case Primitive::TriangleList: return primitives * 3;
-        case Primitive::TriangleFan: return primitives + 2;
+        case Primitive::PointList:
+            return primitives;
+        case Primitive::LineList:
+            return primitives * 2;
+        case Primitive::LineStrip:
+            return primitives + 1;
+        case Primitive::TriangleList:
+            return primitives * 3;
+        case Primitive::TriangleFan:
+            return primitives + 2;
     }
     return 0;
 }
@@ -56,7 +61,7 @@ struct PresentParameters {
 };
 
 class Texture {
-public:
+  public:
     virtual ~Texture() = default;
     // Size of the top level as created.
     virtual int width() const = 0;
@@ -64,13 +69,13 @@ public:
 };
 
 class Font {
-public:
+  public:
     virtual ~Font() = default;
     virtual int pixelHeight() const = 0;
 };
 
 class DrawDevice {
-public:
+  public:
     virtual ~DrawDevice() = default;
 
     virtual DeviceState state() = 0;
@@ -107,7 +112,7 @@ class Window;
 
 // The factory behind a device: the stand-in of the graphics runtime object.
 class GraphicsSystem {
-public:
+  public:
     virtual ~GraphicsSystem() = default;
     // Desktop display size and whether it could be queried.
     virtual bool desktopMode(int& width, int& height) = 0;

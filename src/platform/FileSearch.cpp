@@ -2,14 +2,16 @@
 
 #include <dirent.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cctype>
-#include <sys/stat.h>
 
 namespace platform {
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool wildcardMatch(const char* pattern, const char* name) {
     // Iterative '*' matching with one backtrack point.
@@ -29,7 +31,8 @@ bool wildcardMatch(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == '\0';
 }
 
@@ -52,12 +55,15 @@ std::vector<std::string> findFiles(const std::string& pattern) {
     }
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
-    if (!d) return names;
+    if (!d)
+        return names;
     while (dirent* entry = readdir(d)) {
-        if (!wildcardMatch(namePattern.c_str(), entry->d_name)) continue;
+        if (!wildcardMatch(namePattern.c_str(), entry->d_name))
+            continue;
         struct stat st {};
         std::string full = dir + "/" + entry->d_name;
-        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+        if (stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.emplace_back(entry->d_name);
     }
     closedir(d);
     std::sort(names.begin(), names.end(), lessIgnoringCase);

@@ -34,7 +34,7 @@ constexpr int RControl = 0xA3;
 }  // namespace vk
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // High bit (0x8000) set while the key is down, as the classic asynchronous key state reports.
     virtual std::int16_t keyState(int virtualKey) const = 0;

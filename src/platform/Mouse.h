@@ -20,7 +20,7 @@ struct MouseState {
 };
 
 class Mouse {
-public:
+  public:
     virtual ~Mouse() = default;
     virtual MouseResult acquire() = 0;
     virtual void unacquire() = 0;
@@ -30,7 +30,7 @@ public:
 
 // Creates the mouse device for the program's window (the stand-in of the input runtime).
 class MouseSystem {
-public:
+  public:
     virtual ~MouseSystem() = default;
     virtual MouseResult createMouse(class Window& window, std::unique_ptr<Mouse>& out) = 0;
 };

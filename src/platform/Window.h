@@ -5,7 +5,7 @@
 namespace platform {
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
     // Handles every waiting event; returns false once the user or the system asked to quit
     // (close box, SIGINT/SIGTERM, or requestQuit()).

@@ -111,21 +111,33 @@ const char* GraphicsTheme::themePath(std::string_view suffix) {
     return path_;
 }
 
+namespace {
+
+// A file the theme lacks leaves an empty slot: no texture and no size, so the terrain and the
+// overlays that name it draw nothing, instead of an untextured box at the previous theme's size.
+void loadThemeSlot(render::Sprite& slot, const char* path, std::uint32_t key) {
+    if (path && slot.load(path, key))
+        return;
+    platform::DrawDevice* device = slot.device();
+    slot = render::Sprite();
+    slot.setDevice(device);
+}
+
+}  // namespace
+
 void GraphicsTheme::loadGraphicsTheme() {
     char suffix[16];
     for (render::Sprite& s : textures)
         s.release();
     for (int i = 0; i < kTerrainTextures; ++i) {
         std::snprintf(suffix, sizeof suffix, "/texture%d.bmp", i);
-        if (const char* path = themePath(suffix))
-            textures[i].load(path, kKeyNone);
+        loadThemeSlot(textures[i], themePath(suffix), kKeyNone);
     }
     for (render::Sprite& s : overlays)
         s.release();
     for (int i = 0; i < kOverlayImages; ++i) {
         std::snprintf(suffix, sizeof suffix, "/ov%02d.bmp", i);
-        if (const char* path = themePath(suffix))
-            overlays[i].load(path, kKeyWhite);
+        loadThemeSlot(overlays[i], themePath(suffix), kKeyWhite);
     }
 }
 

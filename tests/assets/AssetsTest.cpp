@@ -299,6 +299,10 @@ TEST_F(AssetsTest, ThemeSwitchReleasesEachGroupBeforeLoadingIt) {
                            ".bmp" + (i == 7 ? " (missing)" : ""));
     EXPECT_EQ(*system.log, expected);
     EXPECT_EQ(assets.theme.overlays[7].texture(), nullptr);
+    // No size is left over from the old theme, so the empty slot draws nothing.
+    EXPECT_EQ(assets.theme.overlays[7].width(), 0);
+    EXPECT_EQ(assets.theme.overlays[7].height(), 0);
+    EXPECT_EQ(assets.theme.overlays[7].device(), system.lastDevice);
     EXPECT_EQ(fake(assets.theme.textures[0])->path, "Graphics/jungle/texture0.bmp");
     // Nothing outside the theme was touched.
     EXPECT_EQ(fake(assets.cursor)->path, "Graphics/cursor.bmp");

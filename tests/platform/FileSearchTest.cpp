@@ -8,7 +8,7 @@
 namespace fs = std::filesystem;
 
 class FileSearchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("velmora_fs_" + std::to_string(::getpid()));
         fs::remove_all(dir);

@@ -13,7 +13,7 @@
 namespace platform::testing {
 
 class FakeTexture : public Texture {
-public:
+  public:
     FakeTexture(std::string path, std::uint32_t colourKey, int w, int h)
         : path(std::move(path)), colourKey(colourKey), w(w), h(h) {}
     int width() const override { return w; }
@@ -24,7 +24,7 @@ public:
 };
 
 class FakeFont : public Font {
-public:
+  public:
     FakeFont(std::string face, int height) : face(std::move(face)), height(height) {}
     int pixelHeight() const override { return height; }
     std::string face;
@@ -58,7 +58,7 @@ struct TextCall {
 };
 
 class RecordingDevice : public DrawDevice {
-public:
+  public:
     // Image sizes reported for paths; an unknown path loads as 32x32 unless listed as missing.
     std::map<std::string, std::pair<int, int>> imageSizes;
     std::set<std::string> missingImages;
@@ -85,7 +85,8 @@ public:
     bool reset(const PresentParameters&) override {
         ++resets;
         events.push_back("reset");
-        if (resetSucceeds) nextState = DeviceState::Ok;
+        if (resetSucceeds)
+            nextState = DeviceState::Ok;
         return resetSucceeds;
     }
     void setViewport(int x, int y, int w, int h) override {
@@ -125,13 +126,15 @@ public:
     }
     std::unique_ptr<Texture> loadTexture(const std::string& path, std::uint32_t colourKey) override {
         events.push_back("load:" + path);
-        if (missingImages.count(path)) return nullptr;
+        if (missingImages.count(path))
+            return nullptr;
         auto it = imageSizes.find(path);
         auto size = it == imageSizes.end() ? std::make_pair(32, 32) : it->second;
         return std::make_unique<FakeTexture>(path, colourKey, size.first, size.second);
     }
     std::unique_ptr<Font> createFont(const std::string& face, int pixelHeight) override {
-        if (missingFaces.count(face)) return nullptr;
+        if (missingFaces.count(face))
+            return nullptr;
         return std::make_unique<FakeFont>(face, pixelHeight);
     }
     void drawText(const Font& font, int left, int top, std::uint32_t colour, const char* text,
@@ -142,7 +145,7 @@ public:
 
 // Window stand-in: never closes unless told to.
 class FakeWindow : public Window {
-public:
+  public:
     bool quit = false;
     bool hasFocus = true;
     bool isMinimised = false;
@@ -156,7 +159,7 @@ public:
 
 // Hands out RecordingDevices; the last one created stays reachable for assertions.
 class RecordingSystem : public GraphicsSystem {
-public:
+  public:
     bool desktopAvailable = true;
     bool createSucceeds = true;
     int desktopWidth = 1920;
@@ -173,7 +176,8 @@ public:
     std::unique_ptr<DrawDevice> createDevice(Window&, const PresentParameters& params, int vw,
                                              int vh) override {
         lastParams = params;
-        if (!createSucceeds) return nullptr;
+        if (!createSucceeds)
+            return nullptr;
         auto device = std::make_unique<RecordingDevice>();
         device->setViewport(0, 0, vw, vh);
         lastDevice = device.get();

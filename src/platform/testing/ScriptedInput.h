@@ -12,7 +12,7 @@
 namespace platform::testing {
 
 class ScriptedKeyboard : public Keyboard {
-public:
+  public:
     std::set<int> down;
     void press(int vk) { down.insert(vk); }
     void release(int vk) { down.erase(vk); }
@@ -23,7 +23,7 @@ public:
 };
 
 class SettableClock : public Clock {
-public:
+  public:
     std::uint32_t now = 0;
     std::uint32_t ticks() const override { return now; }
 };
@@ -31,7 +31,7 @@ public:
 // The next reads come from `queue`; with an empty queue a read reports no movement and the
 // buttons in `held`. `failReads` makes reads fail as a lost acquisition does.
 class ScriptedMouse : public Mouse {
-public:
+  public:
     struct Shared {
         std::deque<MouseState> queue;
         MouseState held;
@@ -51,7 +51,8 @@ public:
     }
     void unacquire() override { ++s->unacquires; }
     MouseResult readState(MouseState& state) override {
-        if (s->failReads) return MouseResult::InputLost;
+        if (s->failReads)
+            return MouseResult::InputLost;
         if (!s->queue.empty()) {
             state = s->queue.front();
             s->queue.pop_front();
@@ -66,12 +67,13 @@ public:
 };
 
 class ScriptedMouseSystem : public MouseSystem {
-public:
+  public:
     std::shared_ptr<ScriptedMouse::Shared> shared = std::make_shared<ScriptedMouse::Shared>();
     MouseResult createResult = MouseResult::Ok;
     int created = 0;
     MouseResult createMouse(Window&, std::unique_ptr<Mouse>& out) override {
-        if (createResult != MouseResult::Ok) return createResult;
+        if (createResult != MouseResult::Ok)
+            return createResult;
         ++created;
         out = std::make_unique<ScriptedMouse>(shared);
         return MouseResult::Ok;
