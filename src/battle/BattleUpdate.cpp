@@ -4,6 +4,7 @@
 
 #include "battle/PlayerInput.h"
 #include "battle/SoldierSteps.h"
+#include "battle/Weapons.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 
@@ -59,7 +60,7 @@ void toggleProne(Soldier& s, const world::Terrain& terrain) {
 }
 
 void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world::Flag* flags, float dt,
-                    const Soldier* playerSoldier, const BattleInput& input) {
+                    const Soldier* playerSoldier, const BattleInput& input, BattleEffects& effects) {
     int previousMove = s.move;
     s.move = 0;
     s.wantCrouch = s.wantFire = s.wantThrow = s.wantProneToggle = false;
@@ -78,14 +79,15 @@ void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world
     animateWalk(s, previousMove, dt);
     keepOnGround(s, terrain);
     countDown(s, dt);
-    // Seam: the rifle, mortar and throw steps join here with the weapons.
+    useWeapons(army, s, dt, effects);
     army.checkFlagCapture(flags, s);
 }
 
 }  // namespace
 
 void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags, float dt,
-                  const Soldier* playerSoldier, Army& enemy, const BattleInput& input) {
+                  const Soldier* playerSoldier, Army& enemy, const BattleInput& input,
+                  BattleEffects& effects) {
     army.updateRallyAndLead(flags);
     army.updateObjectiveAndEnemy(flags, enemy);
     army.measureFrontStrength();
@@ -99,9 +101,9 @@ void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags,
             descend(s, terrain, dt);
             // Seam: the falling canopy particle of a landing joins with the effects.
         } else {
-            updateOnGround(army, s, terrain, flags, dt, playerSoldier, input);
+            updateOnGround(army, s, terrain, flags, dt, playerSoldier, input, effects);
         }
-        // Seam: the hits of enemy bullets and of shrapnel join here with the projectiles.
+        army.applyHits(enemy, s, effects, dt, playerSoldier);
         if (s.health <= 0) {
             // Seam: blood and the fall animation join with the effects.
             s.dead = true;
