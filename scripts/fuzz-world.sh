@@ -9,7 +9,7 @@ WORK=${2:-build-fuzz-world}
 mkdir -p "$WORK/corpus" "$WORK/seeds" "$WORK/artifacts" "$WORK/tmp"
 
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isrc src/world/*.cpp src/platform/FileSearch.cpp fuzz/world/LoadBattlefieldFuzz.cpp \
+  -Isrc src/world/*.cpp src/render/Sprite.cpp src/platform/FileSearch.cpp fuzz/world/LoadBattlefieldFuzz.cpp \
   -o "$WORK/fuzz_load_battlefield"
 
 # Seeds: an empty battlefield, one with every feature, and a few broken ones.

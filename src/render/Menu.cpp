@@ -38,8 +38,8 @@ void MenuItem::setLabel(std::string_view text) {
     label[n] = '\0';
 }
 
-MenuItem* Menu::addItem(float ix, float iy, float iw, float ih, int tag, int itemPage, Sprite* image,
-                        TextWriter* font, std::uint32_t normalColour, std::uint32_t hotColour,
+MenuItem* Menu::addItem(float ix, float iy, float iw, float ih, int tag, int itemPage, const Sprite* image,
+                        const TextWriter* font, std::uint32_t normalColour, std::uint32_t hotColour,
                         std::string_view label) {
     auto item = std::make_unique<MenuItem>();
     item->x = ix;

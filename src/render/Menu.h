@@ -30,8 +30,8 @@ struct MenuItem {
     std::uint32_t normalOutline = 0xFFFFFFFFu;
     std::uint32_t hotOutline = 0xFFFFFFFFu;
     std::uint32_t textColour = 0xFFFFFFFFu;
-    Sprite* image = nullptr;
-    TextWriter* font = nullptr;
+    const Sprite* image = nullptr;
+    const TextWriter* font = nullptr;
     char label[kLabelCapacity] = {};
 };
 
@@ -44,14 +44,14 @@ class Menu {
 
     void setPosition(float px, float py) { x = px, y = py; }
     void setSize(float w, float h) { width = w, height = h; }
-    void setBodyImage(Sprite* image) { bodyImage = image; }
+    void setBodyImage(const Sprite* image) { bodyImage = image; }
     void setColours(std::uint32_t body, std::uint32_t outline) { bodyColour = body, outlineColour = outline; }
     void setPage(int p) { page = p; }
 
     // Appends an item; the panel owns it until clearItems. Fill and outline take the normal
     // colour, their hot counterparts the hot colour.
-    MenuItem* addItem(float ix, float iy, float iw, float ih, int tag, int itemPage, Sprite* image,
-                      TextWriter* font, std::uint32_t normalColour, std::uint32_t hotColour,
+    MenuItem* addItem(float ix, float iy, float iw, float ih, int tag, int itemPage, const Sprite* image,
+                      const TextWriter* font, std::uint32_t normalColour, std::uint32_t hotColour,
                       std::string_view label);
     // Frees every item; hovered is cleared with them so it never points at a freed item.
     void clearItems();
@@ -72,7 +72,7 @@ class Menu {
     float width = 640.0f;
     float height = 480.0f;
     int page = 0;
-    Sprite* bodyImage = nullptr;
+    const Sprite* bodyImage = nullptr;
     std::uint32_t bodyColour = 0xFFFFFFFFu;
     std::uint32_t outlineColour = 0xFF000000u;  // 0: no outline
     MenuItem* hovered = nullptr;

@@ -36,14 +36,14 @@ bool Sprite::load(const std::string& path, std::uint32_t colourKey) {
     return true;
 }
 
-void Sprite::setDefaultUv() {
+void Sprite::setDefaultUv() const {
     vertices_[0].u = 0.0f, vertices_[0].v = 0.0f;
     vertices_[1].u = 1.0f, vertices_[1].v = 0.0f;
     vertices_[2].u = 1.0f, vertices_[2].v = 1.0f;
     vertices_[3].u = 0.0f, vertices_[3].v = 1.0f;
 }
 
-void Sprite::setMirroredUv() {
+void Sprite::setMirroredUv() const {
     vertices_[0].u = 1.0f, vertices_[0].v = 0.0f;
     vertices_[1].u = 0.0f, vertices_[1].v = 0.0f;
     vertices_[2].u = 0.0f, vertices_[2].v = 1.0f;
@@ -51,7 +51,7 @@ void Sprite::setMirroredUv() {
 }
 
 // Centred quads use the integer half sizes, so an odd size comes out one pixel short.
-void Sprite::placeRect(float x, float y, bool centred) {
+void Sprite::placeRect(float x, float y, bool centred) const {
     float left, top, right, bottom;
     if (centred) {
         const int halfW = width_ / 2;
@@ -72,7 +72,7 @@ void Sprite::placeRect(float x, float y, bool centred) {
     vertices_[3].x = left, vertices_[3].y = bottom;
 }
 
-void Sprite::submit(std::uint32_t colour) {
+void Sprite::submit(std::uint32_t colour) const {
     if (device_ == nullptr)
         return;
     for (SpriteVertex& v : vertices_)
@@ -81,19 +81,19 @@ void Sprite::submit(std::uint32_t colour) {
     device_->draw(platform::Primitive::TriangleFan, 2, vertices_);
 }
 
-void Sprite::draw(float x, float y, bool centred, std::uint32_t colour) {
+void Sprite::draw(float x, float y, bool centred, std::uint32_t colour) const {
     placeRect(x, y, centred);
     submit(colour);
 }
 
-void Sprite::drawMirrored(float x, float y, bool centred, std::uint32_t colour) {
+void Sprite::drawMirrored(float x, float y, bool centred, std::uint32_t colour) const {
     placeRect(x, y, centred);
     setMirroredUv();
     submit(colour);
     setDefaultUv();
 }
 
-void Sprite::drawScaled(float x, float y, bool centred, float scale, std::uint32_t colour) {
+void Sprite::drawScaled(float x, float y, bool centred, float scale, std::uint32_t colour) const {
     placeRect(x, y, centred);
     for (SpriteVertex& v : vertices_) {
         v.x = x + (v.x - x) * scale;
@@ -102,14 +102,14 @@ void Sprite::drawScaled(float x, float y, bool centred, float scale, std::uint32
     submit(colour);
 }
 
-void Sprite::drawRotated(float x, float y, float angle, std::uint32_t colour) {
+void Sprite::drawRotated(float x, float y, float angle, std::uint32_t colour) const {
     placeRect(x, y, true);
     for (SpriteVertex& v : vertices_)
         rotatePoint(v, x, y, angle);
     submit(colour);
 }
 
-void Sprite::drawRotatedMirrored(float x, float y, float angle, std::uint32_t colour) {
+void Sprite::drawRotatedMirrored(float x, float y, float angle, std::uint32_t colour) const {
     placeRect(x, y, true);
     for (SpriteVertex& v : vertices_)
         rotatePoint(v, x, y, angle);
@@ -118,7 +118,7 @@ void Sprite::drawRotatedMirrored(float x, float y, float angle, std::uint32_t co
     setDefaultUv();
 }
 
-void Sprite::drawRotatedScaled(float x, float y, float angle, float scale, std::uint32_t colour) {
+void Sprite::drawRotatedScaled(float x, float y, float angle, float scale, std::uint32_t colour) const {
     placeRect(x, y, true);
     for (SpriteVertex& v : vertices_) {
         v.x = x + (v.x - x) * scale;
@@ -129,7 +129,7 @@ void Sprite::drawRotatedScaled(float x, float y, float angle, float scale, std::
 }
 
 void Sprite::drawQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
-                      std::uint32_t colour, float uExtent, float vExtent) {
+                      std::uint32_t colour, float uExtent, float vExtent) const {
     vertices_[0].x = x0, vertices_[0].y = y0;
     vertices_[1].x = x1, vertices_[1].y = y1;
     vertices_[2].x = x2, vertices_[2].y = y2;
@@ -145,7 +145,7 @@ void Sprite::drawQuad(float x0, float y0, float x1, float y1, float x2, float y2
     vertices_[3].v = 1.0f;
 }
 
-void Sprite::drawTiled(float x, float y, int right, int bottom, std::uint32_t colour) {
+void Sprite::drawTiled(float x, float y, int right, int bottom, std::uint32_t colour) const {
     const int w = width_;
     const int h = height_;
     // An empty sprite has no size to step by; tiling it would never end.

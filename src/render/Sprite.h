@@ -36,30 +36,31 @@ class Sprite {
     int height() const { return height_; }
     const platform::Texture* texture() const { return texture_.get(); }
     platform::DrawDevice* device() const { return device_; }
-    const SpriteVertex* vertices() const { return vertices_; }
 
     // Positions in screen pixels, angles in degrees, colours ARGB (a tint and an opacity).
-    void draw(float x, float y, bool centred, std::uint32_t colour);
-    void drawMirrored(float x, float y, bool centred, std::uint32_t colour);
-    void drawScaled(float x, float y, bool centred, float scale, std::uint32_t colour);
-    void drawRotated(float x, float y, float angle, std::uint32_t colour);
-    void drawRotatedMirrored(float x, float y, float angle, std::uint32_t colour);
-    void drawRotatedScaled(float x, float y, float angle, float scale, std::uint32_t colour);
+    void draw(float x, float y, bool centred, std::uint32_t colour) const;
+    void drawMirrored(float x, float y, bool centred, std::uint32_t colour) const;
+    void drawScaled(float x, float y, bool centred, float scale, std::uint32_t colour) const;
+    void drawRotated(float x, float y, float angle, std::uint32_t colour) const;
+    void drawRotatedMirrored(float x, float y, float angle, std::uint32_t colour) const;
+    void drawRotatedScaled(float x, float y, float angle, float scale, std::uint32_t colour) const;
     // Corners top-left, top-right, bottom-right, bottom-left; extents above 1 repeat the image
     // in whatever address mode the device has at the time.
     void drawQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
-                  std::uint32_t colour, float uExtent, float vExtent);
+                  std::uint32_t colour, float uExtent, float vExtent) const;
     // Covers the screen up to (right, bottom) with copies on a grid whose lines pass through (x, y).
-    void drawTiled(float x, float y, int right, int bottom, std::uint32_t colour);
+    void drawTiled(float x, float y, int right, int bottom, std::uint32_t colour) const;
 
   private:
-    void placeRect(float x, float y, bool centred);
-    void setMirroredUv();
-    void setDefaultUv();
-    void submit(std::uint32_t colour);
+    void placeRect(float x, float y, bool centred) const;
+    void setMirroredUv() const;
+    void setDefaultUv() const;
+    void submit(std::uint32_t colour) const;
 
     // Corner 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left (before any rotation).
-    SpriteVertex vertices_[4];
+    // Scratch for each draw, written in place; drawing leaves the sprite as it was (the
+    // texture coordinates are back at their defaults), so draws are const.
+    mutable SpriteVertex vertices_[4];
     int width_ = 0;
     int height_ = 0;
     std::unique_ptr<platform::Texture> texture_;

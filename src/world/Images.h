@@ -1,9 +1,7 @@
 #pragma once
 // The world refers to pictures it does not own: the program's asset record keeps the sprites,
 // the world keeps slot numbers and non-owning pointers to the slot arrays.
-namespace render {
-class Sprite;
-}
+#include "render/Sprite.h"
 
 namespace world {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "world/Overlays.h"
 #include "world/Terrain.h"
 
 namespace world {
@@ -32,6 +33,48 @@ ArtilleryZone* MapObjects::addZone(float x, float y) {
     zone->y = y;
     zone->strikeTimer = static_cast<float>(std::rand() % 100);
     return zones_.append(std::move(zone));
+}
+
+Flag* MapObjects::findFlagAt(float x, float y) const {
+    if (!flagImage)
+        return nullptr;
+    Flag* found = nullptr;
+    for (Flag& f : flags_) {
+        if (insideStandingBox(x, y, f.x, f.y, flagImage->width(), flagImage->height()))
+            found = &f;
+    }
+    return found;
+}
+
+ArtilleryZone* MapObjects::findZoneAt(float x, float y) const {
+    if (!zoneImage)
+        return nullptr;
+    ArtilleryZone* found = nullptr;
+    for (ArtilleryZone& z : zones_) {
+        if (insideStandingBox(x, y, z.x, z.y, zoneImage->width(), zoneImage->height()))
+            found = &z;
+    }
+    return found;
+}
+
+void MapObjects::drawStanding(Image& image, float x, float y, int camX, int camY, std::uint32_t colour) {
+    const int hw = image.width() / 2;
+    image.draw(x - static_cast<float>(hw) - static_cast<float>(camX),
+               y - static_cast<float>(image.height()) - static_cast<float>(camY), false, colour);
+}
+
+void MapObjects::drawFlags(int camX, int camY) {
+    if (!flagImage)
+        return;
+    for (const Flag& f : flags_)
+        drawStanding(*flagImage, f.x, f.y, camX, camY, 0xFFFFFFFFu);
+}
+
+void MapObjects::drawZones(int camX, int camY) {
+    if (!zoneImage)
+        return;
+    for (const ArtilleryZone& z : zones_)
+        drawStanding(*zoneImage, z.x, z.y, camX, camY, 0xFFFFFFFFu);
 }
 
 void MapObjects::settleOnGround(Flag& flag, const Terrain& terrain) {

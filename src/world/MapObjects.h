@@ -33,8 +33,8 @@ class MapObjects {
   public:
     std::int32_t viewWidth = 0;
     std::int32_t viewHeight = 0;
-    const Image* flagImage = nullptr;  // not owned
-    const Image* zoneImage = nullptr;  // editor only; not owned
+    Image* flagImage = nullptr;  // not owned
+    Image* zoneImage = nullptr;  // editor only; not owned
 
     Flag* firstFlag() const { return flags_.first(); }
     ArtilleryZone* firstZone() const { return zones_.first(); }
@@ -54,6 +54,30 @@ class MapObjects {
     int zoneCount() const { return zones_.count(); }
     void removeFlag(Flag* flag) { flags_.remove(flag); }
     void removeZone(ArtilleryZone* zone) { zones_.remove(zone); }
+
+    // The last object whose image, standing on the object's point, holds (x, y) strictly.
+    Flag* findFlagAt(float x, float y) const;
+    ArtilleryZone* findZoneAt(float x, float y) const;
+
+    // The game's flags: culled against the view, each tinted with its owner's team colour
+    // (teamColour(const battle::Army&) -> ARGB), white while neutral.
+    template <class TeamColour>
+    void drawFlags(int camX, int camY, TeamColour&& teamColour) {
+        if (!flagImage)
+            return;
+        for (Flag& f : flags_) {
+            if (static_cast<float>(camX) < f.x + 16 && static_cast<float>(camX + viewWidth) > f.x - 16 &&
+                static_cast<float>(camY) < f.y && static_cast<float>(camY + viewHeight) > f.y - 32) {
+                drawStanding(*flagImage, f.x, f.y, camX, camY, f.owner ? teamColour(*f.owner) : 0xFFFFFFFFu);
+            }
+        }
+    }
+    // The editor's flags and zones: every one, untinted, without culling.
+    void drawFlags(int camX, int camY);
+    void drawZones(int camX, int camY);
+    // An image standing on a point, as flags and zones are drawn (also for the editor's
+    // highlighted hover and selection).
+    static void drawStanding(Image& image, float x, float y, int camX, int camY, std::uint32_t colour);
 
     // Drops a newly placed object in steps of 2 until it lies in any terrain triangle or
     // reaches y = 0.

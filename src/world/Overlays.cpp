@@ -23,6 +23,36 @@ void OverlayList::sweepDeleted() {
     }
 }
 
+Overlay* OverlayList::findAt(float x, float y) const {
+    Overlay* found = nullptr;
+    for (Overlay& o : list_) {
+        const Image* image = imageOf(o);
+        if (image && insideCentredBox(x, y, o.x, o.y, image->width(), image->height()))
+            found = &o;
+    }
+    return found;
+}
+
+void OverlayList::draw(int camX, int camY) {
+    Overlay* o = list_.first();
+    while (o) {
+        Overlay* next = o->next;
+        if (o->deleted) {
+            list_.remove(o);
+        } else if (Image* image = imageOf(*o)) {
+            const int hw = image->width() / 2;
+            const int hh = image->height() / 2;
+            if (static_cast<float>(camX) < o->x + hw && static_cast<float>(camY) < o->y + hh &&
+                static_cast<float>(camX + viewWidth) > o->x - hw &&
+                static_cast<float>(camY + viewHeight) > o->y - hh) {
+                image->drawRotated(o->x - static_cast<float>(camX), o->y - static_cast<float>(camY),
+                                   o->rotation, o->colour);
+            }
+        }
+        o = next;
+    }
+}
+
 bool insideCentredBox(float px, float py, float cx, float cy, int width, int height) {
     const int hw = width / 2;
     const int hh = height / 2;

@@ -25,7 +25,7 @@ class OverlayList {
     std::int32_t viewHeight = 0;
 
     // The theme's sixteen overlay images; not owned.
-    void setImages(const Image* overlays) { images_ = overlays; }
+    void setImages(Image* overlays) { images_ = overlays; }
 
     Overlay* first() const { return list_.first(); }
     Overlay* last() const { return list_.last(); }
@@ -38,9 +38,21 @@ class OverlayList {
     // Unlinks and frees every node marked deleted (the first step of a draw).
     void sweepDeleted();
 
+    // The last overlay whose unrotated image box holds the point strictly (editor picking).
+    Overlay* findAt(float x, float y) const;
+
+    // One walk: deleted nodes are freed, the others drawn rotated about their centre when their
+    // unrotated box overlaps the view.
+    void draw(int camX, int camY);
+
   private:
+    Image* imageOf(const Overlay& o) const {
+        return images_ && o.imageSlot >= 0 && o.imageSlot < kOverlayImageSlots ? &images_[o.imageSlot]
+                                                                               : nullptr;
+    }
+
     OwningList<Overlay> list_;
-    const Image* images_ = nullptr;
+    Image* images_ = nullptr;
 };
 
 // Integer half sizes give the strict pick and cull boxes of overlays and map objects.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/DrawDevice.h"
 #include "world/Images.h"
 #include "world/OwningList.h"
 
@@ -92,7 +93,23 @@ class Terrain {
     TerrainPolygon* segmentHitsTerrain(float x1, float y1, float x2, float y2, bool solidOnly) const;
     bool isInView(float x, float y, int camX, int camY) const;
 
+    // Drawing, with the camera in whole pixels. Back: fake polygons, behind the soldiers.
+    // Front: solid and hollow ones. All: every polygon, fake and hollow ones see-through (editor).
+    void drawBack(platform::DrawDevice& device, int camX, int camY);
+    void drawFront(platform::DrawDevice& device, bool wireframe, int camX, int camY);
+    void drawAll(platform::DrawDevice& device, bool wireframe, int camX, int camY);
+    // The marker centred on every vertex strictly within 16 pixels beyond the view's edges (editor).
+    void drawVertices(Image& marker, int camX, int camY) const;
+
   private:
+    enum class Layer { Back, Front, All };
+    void drawLayer(platform::DrawDevice& device, Layer layer, bool wireframe, int camX, int camY);
+    bool touchesView(const TerrainPolygon& p, int camX, int camY) const;
+    void drawTriangle(platform::DrawDevice& device, const TerrainPolygon& p, int camX, int camY,
+                      bool tint) const;
+    void drawGrass(platform::DrawDevice& device, TerrainPolygon& p, int camX, int camY) const;
+    void drawOutline(platform::DrawDevice& device, const TerrainPolygon& p, int camX, int camY) const;
+
     OwningList<TerrainVertex> vertices_;
     OwningList<TerrainPolygon> polygons_;
     const Image* textures_ = nullptr;

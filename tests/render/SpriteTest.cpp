@@ -174,8 +174,9 @@ TEST_F(SpriteTest, TiledGridKeepsItsPhase) {
         {164, 10, 128, 40, {-28, 36, 100}, {-22, 10}},   // 64 further on: the same grid
         {64, -32, 1, 1, {-64, 0}, {-32, 0}},             // whole multiples start a full tile left
         {100.5f, 0, 40, 1, {-27.5f, 36.5f}, {-32, 0}},
-        {100, 10, -28, 40, {}, {}},   // right at the first column
-        {100, 10, 128, -22, {}, {}},  // bottom at the first row
+        {-30, 0, 1, 1, {-94, -30}, {-32, 0}},  // trunc(-30 / 64) = 0
+        {100, 10, -28, 40, {}, {}},            // right at the first column
+        {100, 10, 128, -22, {}, {}},           // bottom at the first row
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "x=" << c.x << " y=" << c.y);

@@ -1,0 +1,767 @@
+#include "platform/real/GlDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/real/FontLibrary.h"
+#include "platform/real/ImageFile.h"
+#include "platform/real/SdlVideo.h"
+#include "platform/real/SdlWindow.h"
+
+namespace platform {
+
+namespace {
+
+class GlDeviceImpl;
+
+// Shared between a device and the textures and fonts it made. Once the device is gone their GL
+// names died with its context and must not be deleted again.
+struct ContextToken {
+    GlDeviceImpl* device = nullptr;
+};
+
+struct GlState {
+    bool blend = false;
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dst = BlendFactor::Zero;
+    Filter mag = Filter::Point;
+    Filter min = Filter::Point;
+    AddressMode u = AddressMode::Wrap;
+    AddressMode v = AddressMode::Wrap;
+    GLuint texture = 0;
+    bool operator==(const GlState&) const = default;
+};
+
+void forgetTexture(const std::shared_ptr<ContextToken>& token, GLuint name);
+
+class GlTexture : public Texture {
+  public:
+    GlTexture(std::shared_ptr<ContextToken> token, GLuint name, int w, int h)
+        : token(std::move(token)), name(name), w(w), h(h) {}
+    ~GlTexture() override { forgetTexture(token, name); }
+    GlTexture(const GlTexture&) = delete;
+    GlTexture& operator=(const GlTexture&) = delete;
+    int width() const override { return w; }
+    int height() const override { return h; }
+
+    std::shared_ptr<ContextToken> token;
+    GLuint name;
+    int w;
+    int h;
+};
+
+struct Glyph {
+    bool loaded = false;
+    int advance = 0;
+    int left = 0;  // bitmap offset from the pen position
+    int top = 0;   // bitmap top above the baseline
+    int width = 0;
+    int height = 0;
+    int atlasX = 0;
+    int atlasY = 0;
+};
+
+class GlFont : public Font {
+  public:
+    GlFont(std::shared_ptr<ContextToken> token, std::shared_ptr<FontLibrary> library, FT_Face face,
+           int height)
+        : token(std::move(token)), library(std::move(library)), face(face), height(height) {}
+    ~GlFont() override {
+        if (atlas)
+            forgetTexture(token, atlas);
+        FontLibrary::closeFace(face);
+    }
+    GlFont(const GlFont&) = delete;
+    GlFont& operator=(const GlFont&) = delete;
+    int pixelHeight() const override { return height; }
+
+    std::shared_ptr<ContextToken> token;
+    std::shared_ptr<FontLibrary> library;  // keeps FreeType alive while the face is open
+    FT_Face face;
+    int height;
+    int ascent = 0;
+    int descent = 0;
+    GLuint atlas = 0;
+    int atlasSize = 0;
+    int penX = 1;
+    int penY = 1;
+    int rowHeight = 0;
+    std::array<Glyph, 256> glyphs{};
+};
+
+// Text bytes are Windows-1252, the code page the programs' strings are written in.
+char32_t codePoint(unsigned char c) {
+    static constexpr char32_t k80to9F[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                             0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                             0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                             0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (c >= 0x80 && c < 0xA0)
+        return k80to9F[c - 0x80];
+    return c;
+}
+
+GLenum glBlend(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero:
+            return GL_ZERO;
+        case BlendFactor::One:
+            return GL_ONE;
+        case BlendFactor::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case BlendFactor::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLint glFilter(Filter f) {
+    return f == Filter::Linear ? GL_LINEAR : GL_NEAREST;
+}
+
+GLint glAddress(AddressMode m) {
+    switch (m) {
+        case AddressMode::Wrap:
+            return GL_REPEAT;
+        case AddressMode::Mirror:
+            return GL_MIRRORED_REPEAT;
+        case AddressMode::Clamp:
+            return GL_CLAMP_TO_EDGE;
+    }
+    return GL_REPEAT;
+}
+
+// Pre-transformed vertices: pixel centres lie on integer coordinates, so every position moves by
+// half a pixel into GL's convention (centres at .5). The back buffer is kept with screen row 0 at
+// GL's y = 0, so GL's fill rule includes top and left edges as the classic rasteriser does;
+// present() flips it the right way up. rhw keeps texture interpolation perspective-correct.
+constexpr const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUv;
+uniform vec2 uTarget;
+out vec4 vColour;
+out vec2 vUv;
+void main() {
+    float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
+    vec2 p = aPosition.xy + 0.5;
+    vec2 ndc = p * 2.0 / uTarget - 1.0;
+    gl_Position = vec4(ndc * w, 0.0, w);
+    vColour = aColour;
+    vUv = aUv;
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 330 core
+in vec4 vColour;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+out vec4 outColour;
+void main() {
+    outColour = uTextured ? texture(uTexture, vUv) * vColour : vColour;
+}
+)";
+
+bool compileShader(GLenum type, const char* source, GLuint& out, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return false;
+    }
+    out = shader;
+    return true;
+}
+
+enum class BatchKind { Points, Lines, Triangles };
+
+class GlDeviceImpl final : public GlDevice {
+  public:
+    GlDeviceImpl(SdlWindow& window, SDL_GLContext context, std::shared_ptr<FontLibrary> fonts)
+        : window_(window),
+          context_(context),
+          fonts_(std::move(fonts)),
+          token_(std::make_shared<ContextToken>()) {
+        token_->device = this;
+    }
+
+    ~GlDeviceImpl() override {
+        SDL_GL_MakeCurrent(window_.handle(), context_);
+        token_->device = nullptr;
+        if (program_)
+            glDeleteProgram(program_);
+        if (vbo_)
+            glDeleteBuffers(1, &vbo_);
+        if (vao_)
+            glDeleteVertexArrays(1, &vao_);
+        if (sampler_)
+            glDeleteSamplers(1, &sampler_);
+        if (fbo_)
+            glDeleteFramebuffers(1, &fbo_);
+        if (colour_)
+            glDeleteRenderbuffers(1, &colour_);
+        SDL_GL_DeleteContext(context_);
+    }
+
+    bool init(const PresentParameters& params, int viewportWidth, int viewportHeight, std::string& error) {
+        GLuint vs = 0;
+        GLuint fs = 0;
+        if (!compileShader(GL_VERTEX_SHADER, kVertexShader, vs, error))
+            return false;
+        if (!compileShader(GL_FRAGMENT_SHADER, kFragmentShader, fs, error)) {
+            glDeleteShader(vs);
+            return false;
+        }
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glLinkProgram(program_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            error = "shader program does not link";
+            return false;
+        }
+        glUseProgram(program_);
+        uTarget_ = glGetUniformLocation(program_, "uTarget");
+        uTextured_ = glGetUniformLocation(program_, "uTextured");
+        glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &vbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        constexpr GLsizei stride = sizeof(Vertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+        glEnableVertexAttribArray(1);
+        // The colour's bytes in memory are B, G, R, A.
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(16));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(20));
+
+        glGenSamplers(1, &sampler_);
+        glBindSampler(0, sampler_);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+
+        glDisable(GL_DITHER);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+
+        if (!makeBackBuffer(params, error))
+            return false;
+        setViewport(0, 0, viewportWidth, viewportHeight);
+        applyState(applied_, true);
+        SDL_GL_SetSwapInterval(1);
+        return true;
+    }
+
+    // --- life cycle -----------------------------------------------------------------------------
+
+    DeviceState state() override {
+        // Only a fullscreen device is lost: while its window is minimised, and it needs a reset after.
+        if (!window_.fullscreen())
+            return DeviceState::Ok;
+        if (window_.minimised()) {
+            lost_ = true;
+            return DeviceState::Lost;
+        }
+        return lost_ ? DeviceState::NeedsReset : DeviceState::Ok;
+    }
+
+    bool reset(const PresentParameters& params) override {
+        pending_.clear();
+        if (window_.fullscreen() && window_.minimised())
+            return false;
+        std::string error;
+        if (!makeBackBuffer(params, error))
+            return false;
+        setViewport(0, 0, backWidth_, backHeight_);  // a reset device draws on its whole back buffer
+        lost_ = false;
+        return true;
+    }
+
+    void setViewport(int x, int y, int width, int height) override {
+        flush();
+        // Draws and clears stay inside the viewport; coordinates remain back-buffer pixels.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, std::max(width, 0), std::max(height, 0));
+        viewport_ = {x, y, width, height};
+    }
+
+    void clear(std::uint32_t argb) override {
+        flush();
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     ((argb >> 24) & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // A program may hold more than one device (one per window); each frame starts on its own context.
+    void beginScene() override { SDL_GL_MakeCurrent(window_.handle(), context_); }
+    void endScene() override { flush(); }
+
+    bool present() override {
+        if (state() != DeviceState::Ok) {
+            pending_.clear();
+            return false;
+        }
+        flush();
+        int dw = 0;
+        int dh = 0;
+        window_.drawableSize(dw, dh);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        bool exact = dw == backWidth_ && dh == backHeight_;
+        if (!exact) {
+            // Letterbox: the back buffer scaled to fit the window, aspect kept, black bars.
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        int outW = dw;
+        int outH = dh;
+        if (static_cast<long long>(dw) * backHeight_ <= static_cast<long long>(dh) * backWidth_) {
+            outH = static_cast<int>(static_cast<long long>(dw) * backHeight_ / backWidth_);
+        } else {
+            outW = static_cast<int>(static_cast<long long>(dh) * backWidth_ / backHeight_);
+        }
+        int x0 = (dw - outW) / 2;
+        int y0 = (dh - outH) / 2;
+        glBlitFramebuffer(0, backHeight_, backWidth_, 0, x0, y0, x0 + outW, y0 + outH, GL_COLOR_BUFFER_BIT,
+                          exact ? GL_NEAREST : GL_LINEAR);
+        SDL_GL_SwapWindow(window_.handle());
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glEnable(GL_SCISSOR_TEST);
+        return true;
+    }
+
+    // --- state ----------------------------------------------------------------------------------
+
+    void setAlphaBlend(bool enabled) override { requested_.blend = enabled; }
+    void setBlend(BlendFactor src, BlendFactor dst) override {
+        requested_.src = src;
+        requested_.dst = dst;
+    }
+    void setFilter(Filter mag, Filter min) override {
+        requested_.mag = mag;
+        requested_.min = min;
+    }
+    void setAddressMode(AddressMode u, AddressMode v) override {
+        requested_.u = u;
+        requested_.v = v;
+    }
+    void setTexture(const Texture* texture) override {
+        auto* gl = dynamic_cast<const GlTexture*>(texture);
+        // A texture of another device (or none) draws untextured.
+        requested_.texture = (gl && gl->token == token_) ? gl->name : 0;
+    }
+
+    // --- drawing --------------------------------------------------------------------------------
+
+    void draw(Primitive type, int primitives, const Vertex* v) override {
+        if (primitives <= 0 || !v)
+            return;
+        BatchKind kind = type == Primitive::PointList ? BatchKind::Points
+                         : (type == Primitive::LineList || type == Primitive::LineStrip)
+                             ? BatchKind::Lines
+                             : BatchKind::Triangles;
+        // Consecutive draws with the same state and kind of primitive go out as one GL call; the
+        // vertices keep their order, so the result is that of separate draws.
+        if (!pending_.empty() && (kind != batchKind_ || !(requested_ == batchState_)))
+            flush();
+        batchKind_ = kind;
+        batchState_ = requested_;
+        switch (type) {
+            case Primitive::PointList:
+            case Primitive::LineList:
+            case Primitive::TriangleList:
+                pending_.insert(pending_.end(), v, v + vertexCount(type, primitives));
+                break;
+            case Primitive::LineStrip:
+                for (int i = 0; i < primitives; ++i) {
+                    pending_.push_back(v[i]);
+                    pending_.push_back(v[i + 1]);
+                }
+                break;
+            case Primitive::TriangleFan:
+                for (int i = 0; i < primitives; ++i) {
+                    pending_.push_back(v[0]);
+                    pending_.push_back(v[i + 1]);
+                    pending_.push_back(v[i + 2]);
+                }
+                break;
+        }
+    }
+
+    std::unique_ptr<Texture> loadTexture(const std::string& path, std::uint32_t colourKey) override {
+        ImageData image;
+        if (!readImageFile(path, colourKey, image))
+            return nullptr;
+        if (image.width > maxTextureSize_ || image.height > maxTextureSize_)
+            return nullptr;
+        GLuint name = makeTexture(image.width, image.height, image.argb.data());
+        if (!name)
+            return nullptr;
+        return std::make_unique<GlTexture>(token_, name, image.width, image.height);
+    }
+
+    std::unique_ptr<Font> createFont(const std::string& face, int pixelHeight) override {
+        if (pixelHeight <= 0 || !fonts_ || !fonts_->ready())
+            return nullptr;
+        FontFileRef ref;
+        if (!fonts_->find(face, ref))
+            return nullptr;
+        FT_Face ftFace = fonts_->openFace(ref);
+        if (!ftFace)
+            return nullptr;
+        if (FT_Set_Pixel_Sizes(ftFace, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
+            FontLibrary::closeFace(ftFace);
+            return nullptr;
+        }
+        auto font = std::make_unique<GlFont>(token_, fonts_, ftFace, pixelHeight);
+        // The line's cell is the font's Windows ascent and descent when it has them.
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFF && ftFace->units_per_EM > 0 && os2->usWinAscent > 0) {
+            double scale = static_cast<double>(pixelHeight) / ftFace->units_per_EM;
+            font->ascent = static_cast<int>(std::lround(os2->usWinAscent * scale));
+            font->descent = static_cast<int>(std::lround(os2->usWinDescent * scale));
+        } else {
+            font->ascent = static_cast<int>((ftFace->size->metrics.ascender + 63) >> 6);
+            font->descent = static_cast<int>((-ftFace->size->metrics.descender + 63) >> 6);
+        }
+        int cell = font->ascent + font->descent + 2;
+        int size = 256;
+        while (size < 16 * cell && size < std::min(4096, maxTextureSize_))
+            size *= 2;
+        font->atlasSize = size;
+        font->atlas = makeTexture(size, size, nullptr);
+        if (!font->atlas)
+            return nullptr;
+        return font;
+    }
+
+    void drawText(const Font& font, int left, int top, std::uint32_t colour, const char* text,
+                  std::uint32_t flags) override {
+        auto* f = const_cast<GlFont*>(dynamic_cast<const GlFont*>(&font));
+        if (!f || f->token != token_ || !text)
+            return;
+        int width = 0;
+        for (const char* p = text; *p; ++p)
+            width += glyph(*f, static_cast<unsigned char>(*p)).advance;
+        // The layout of a single line on an empty rectangle at (left, top), never clipped.
+        int x = left;
+        int y = top;
+        if (flags & kTextCenter)
+            x = left + (0 - width) / 2;
+        if (flags & kTextVCenter)
+            y = top + (0 - (f->ascent + f->descent)) / 2;
+        int baseline = y + f->ascent;
+        float inv = 1.0f / static_cast<float>(f->atlasSize);
+        textVertices_.clear();
+        for (const char* p = text; *p; ++p) {
+            const Glyph& g = f->glyphs[static_cast<unsigned char>(*p)];
+            if (g.width > 0 && g.height > 0) {
+                float x0 = static_cast<float>(x + g.left);
+                float y0 = static_cast<float>(baseline - g.top);
+                float x1 = x0 + g.width;
+                float y1 = y0 + g.height;
+                float u0 = g.atlasX * inv;
+                float v0 = g.atlasY * inv;
+                float u1 = (g.atlasX + g.width) * inv;
+                float v1 = (g.atlasY + g.height) * inv;
+                Vertex a{x0, y0, 0.5f, 1.0f, colour, u0, v0};
+                Vertex b{x1, y0, 0.5f, 1.0f, colour, u1, v0};
+                Vertex c{x1, y1, 0.5f, 1.0f, colour, u1, v1};
+                Vertex d{x0, y1, 0.5f, 1.0f, colour, u0, v1};
+                textVertices_.insert(textVertices_.end(), {a, b, c, a, c, d});
+            }
+            x += g.advance;
+        }
+        if (textVertices_.empty())
+            return;
+        // Text draws with its own state and leaves the caller's as it was.
+        GlState saved = requested_;
+        requested_ = GlState{true,          BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, Filter::Point,
+                             Filter::Point, AddressMode::Clamp,    AddressMode::Clamp,       f->atlas};
+        draw(Primitive::TriangleList, static_cast<int>(textVertices_.size() / 3), textVertices_.data());
+        requested_ = saved;
+    }
+
+    // --- extras ---------------------------------------------------------------------------------
+
+    bool readPixels(std::vector<std::uint32_t>& argb) override {
+        flush();
+        argb.resize(static_cast<std::size_t>(backWidth_) * backHeight_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glReadPixels(0, 0, backWidth_, backHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void setVsync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
+    int backBufferWidth() const override { return backWidth_; }
+    int backBufferHeight() const override { return backHeight_; }
+    std::uint64_t glDrawCalls() const override { return drawCalls_; }
+
+    // A texture or font atlas is going away: draw what still uses it, then drop the name.
+    void forget(GLuint name) {
+        if (!pending_.empty() && batchState_.texture == name)
+            flush();
+        if (requested_.texture == name)
+            requested_.texture = 0;
+        if (batchState_.texture == name)
+            batchState_.texture = 0;
+        glDeleteTextures(1, &name);  // also unbinds it
+        if (applied_.texture == name) {
+            applied_.texture = 0;
+            glUniform1i(uTextured_, 0);
+        }
+    }
+
+  private:
+    bool makeBackBuffer(const PresentParameters& params, std::string& error) {
+        int w = params.backBufferWidth > 0 ? params.backBufferWidth : window_.width();
+        int h = params.backBufferHeight > 0 ? params.backBufferHeight : window_.height();
+        if (w <= 0 || h <= 0) {
+            error = "invalid back buffer size";
+            return false;
+        }
+        if (fbo_ && w == backWidth_ && h == backHeight_ && params.format == format_)
+            return true;
+        if (!fbo_)
+            glGenFramebuffers(1, &fbo_);
+        if (!colour_)
+            glGenRenderbuffers(1, &colour_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        // A 16-bit back buffer when asked for one, as fullscreen does; 8 bits per channel otherwise.
+        GLenum internal = params.format == BufferFormat::R5G6B5 ? GL_RGB565 : GL_RGBA8;
+        glRenderbufferStorage(GL_RENDERBUFFER, internal, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE && internal != GL_RGBA8) {
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            error = "cannot create the back buffer";
+            return false;
+        }
+        backWidth_ = w;
+        backHeight_ = h;
+        format_ = params.format;
+        glViewport(0, 0, w, h);
+        glUniform2f(uTarget_, static_cast<float>(w), static_cast<float>(h));
+        setViewport(viewport_[0], viewport_[1], viewport_[2] > 0 ? viewport_[2] : w,
+                    viewport_[3] > 0 ? viewport_[3] : h);
+        return true;
+    }
+
+    GLuint makeTexture(int w, int h, const std::uint32_t* argb) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+        bool ok = glGetError() == GL_NO_ERROR;
+        glBindTexture(GL_TEXTURE_2D, applied_.texture);
+        if (!ok) {
+            glDeleteTextures(1, &name);
+            return 0;
+        }
+        return name;
+    }
+
+    const Glyph& glyph(GlFont& f, unsigned char c) {
+        Glyph& g = f.glyphs[c];
+        if (g.loaded)
+            return g;
+        g.loaded = true;
+        FT_UInt index = FT_Get_Char_Index(f.face, codePoint(c));
+        if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+            return g;
+        FT_GlyphSlot slot = f.face->glyph;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        const FT_Bitmap& bm = slot->bitmap;
+        int w = static_cast<int>(bm.width);
+        int h = static_cast<int>(bm.rows);
+        if (w <= 0 || h <= 0)
+            return g;
+        if (f.penX + w + 1 > f.atlasSize) {
+            f.penX = 1;
+            f.penY += f.rowHeight + 1;
+            f.rowHeight = 0;
+        }
+        if (w + 2 > f.atlasSize || f.penY + h + 1 > f.atlasSize)
+            return g;  // no room: advance only
+        glyphPixels_.assign(static_cast<std::size_t>(w) * h, 0u);
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+            for (int x = 0; x < w; ++x) {
+                unsigned coverage = bm.pixel_mode == FT_PIXEL_MODE_MONO
+                                        ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255u
+                                        : row[x];
+                glyphPixels_[static_cast<std::size_t>(y) * w + x] = (coverage << 24) | 0x00FFFFFFu;
+            }
+        }
+        flushIfUsing(f.atlas);
+        glBindTexture(GL_TEXTURE_2D, f.atlas);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, f.penX, f.penY, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                        glyphPixels_.data());
+        glBindTexture(GL_TEXTURE_2D, applied_.texture);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = w;
+        g.height = h;
+        g.atlasX = f.penX;
+        g.atlasY = f.penY;
+        f.penX += w + 1;
+        f.rowHeight = std::max(f.rowHeight, h);
+        return g;
+    }
+
+    void flushIfUsing(GLuint texture) {
+        if (!pending_.empty() && batchState_.texture == texture)
+            flush();
+    }
+
+    void flush() {
+        if (pending_.empty())
+            return;
+        applyState(batchState_, false);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size() * sizeof(Vertex)),
+                     pending_.data(), GL_STREAM_DRAW);
+        GLenum mode = batchKind_ == BatchKind::Points  ? GL_POINTS
+                      : batchKind_ == BatchKind::Lines ? GL_LINES
+                                                       : GL_TRIANGLES;
+        glDrawArrays(mode, 0, static_cast<GLsizei>(pending_.size()));
+        ++drawCalls_;
+        pending_.clear();
+    }
+
+    void applyState(const GlState& s, bool force) {
+        if (force || s.blend != applied_.blend)
+            s.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        if (force || s.src != applied_.src || s.dst != applied_.dst)
+            glBlendFunc(glBlend(s.src), glBlend(s.dst));
+        if (force || s.mag != applied_.mag)
+            glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, glFilter(s.mag));
+        if (force || s.min != applied_.min)
+            glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, glFilter(s.min));
+        if (force || s.u != applied_.u)
+            glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, glAddress(s.u));
+        if (force || s.v != applied_.v)
+            glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, glAddress(s.v));
+        if (force || s.texture != applied_.texture) {
+            glBindTexture(GL_TEXTURE_2D, s.texture);
+            glUniform1i(uTextured_, s.texture != 0);
+        }
+        applied_ = s;
+    }
+
+    SdlWindow& window_;
+    SDL_GLContext context_;
+    std::shared_ptr<FontLibrary> fonts_;
+    std::shared_ptr<ContextToken> token_;
+
+    GLuint program_ = 0;
+    GLuint vao_ = 0;
+    GLuint vbo_ = 0;
+    GLuint sampler_ = 0;
+    GLuint fbo_ = 0;
+    GLuint colour_ = 0;
+    GLint uTarget_ = -1;
+    GLint uTextured_ = -1;
+    GLint maxTextureSize_ = 0;
+
+    int backWidth_ = 0;
+    int backHeight_ = 0;
+    BufferFormat format_ = BufferFormat::Desktop;
+    std::array<int, 4> viewport_ = {0, 0, 0, 0};
+    bool lost_ = false;
+
+    GlState requested_;
+    GlState batchState_;
+    GlState applied_;
+    BatchKind batchKind_ = BatchKind::Triangles;
+    std::vector<Vertex> pending_;
+    std::vector<Vertex> textVertices_;
+    std::vector<std::uint32_t> glyphPixels_;
+    std::uint64_t drawCalls_ = 0;
+};
+
+void forgetTexture(const std::shared_ptr<ContextToken>& token, GLuint name) {
+    if (token && token->device)
+        token->device->forget(name);
+}
+
+}  // namespace
+
+GlGraphicsSystem::GlGraphicsSystem() : fonts_(std::make_shared<FontLibrary>()) {}
+
+GlGraphicsSystem::~GlGraphicsSystem() = default;
+
+bool GlGraphicsSystem::desktopMode(int& width, int& height) {
+    std::string error;
+    SDL_DisplayMode mode;
+    if (!ensureVideo(error) || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return false;
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
+std::unique_ptr<DrawDevice> GlGraphicsSystem::createDevice(Window& window, const PresentParameters& params,
+                                                           int viewportWidth, int viewportHeight) {
+    return createGlDevice(window, params, viewportWidth, viewportHeight);
+}
+
+std::unique_ptr<GlDevice> GlGraphicsSystem::createGlDevice(Window& window, const PresentParameters& params,
+                                                           int viewportWidth, int viewportHeight) {
+    error_.clear();
+    auto* sdlWindow = dynamic_cast<SdlWindow*>(&window);
+    if (!sdlWindow) {
+        error_ = "the drawing device needs an SDL window";
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(sdlWindow->handle());
+    if (!context) {
+        error_ = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(sdlWindow->handle(), context);
+    if (epoxy_gl_version() < 33) {
+        error_ = "OpenGL 3.3 is not available (found " + std::to_string(epoxy_gl_version()) + ")";
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    auto device = std::make_unique<GlDeviceImpl>(*sdlWindow, context, fonts_);
+    if (!device->init(params, viewportWidth, viewportHeight, error_))
+        return nullptr;
+    return device;
+}
+
+bool GlGraphicsSystem::addFontFile(const std::string& path) {
+    return fonts_->addFile(path);
+}
+bool GlGraphicsSystem::removeFontFile(const std::string& path) {
+    return fonts_->removeFile(path);
+}
+
+}  // namespace platform
