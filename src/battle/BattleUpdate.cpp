@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/ComputerSoldier.h"
 #include "battle/PlayerInput.h"
 #include "battle/SoldierSteps.h"
 #include "world/MapObjects.h"
@@ -59,7 +60,7 @@ void toggleProne(Soldier& s, const world::Terrain& terrain) {
 }
 
 void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world::Flag* flags, float dt,
-                    const Soldier* playerSoldier, const BattleInput& input) {
+                    const Soldier* playerSoldier, Army& enemy, const BattleInput& input) {
     int previousMove = s.move;
     s.move = 0;
     s.wantCrouch = s.wantFire = s.wantThrow = s.wantProneToggle = false;
@@ -67,8 +68,8 @@ void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world
 
     if (&s == playerSoldier)
         readPlayerInput(army, s, input.aimX, input.aimY, input.mouse, input.keyboard);
-    // Seam: every other soldier is steered by the computer rules once they exist; until then
-    // he makes no request.
+    else
+        steerComputerSoldier(army, s, dt, terrain, enemy);
 
     toggleProne(s, terrain);
     turnBody(s, dt);
@@ -99,7 +100,7 @@ void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags,
             descend(s, terrain, dt);
             // Seam: the falling canopy particle of a landing joins with the effects.
         } else {
-            updateOnGround(army, s, terrain, flags, dt, playerSoldier, input);
+            updateOnGround(army, s, terrain, flags, dt, playerSoldier, enemy, input);
         }
         // Seam: the hits of enemy bullets and of shrapnel join here with the projectiles.
         if (s.health <= 0) {
