@@ -51,6 +51,10 @@ Soldier& Army::addSoldier(float x, float y) {
 }
 
 void Army::forgetSoldier(const Soldier* soldier) {
+    for (Bullet& b : bullets) {
+        if (b.shooter == soldier)
+            b.shooter = nullptr;
+    }
     if (leadSoldier == soldier)
         leadSoldier = nullptr;
     if (nearestEnemy == soldier)

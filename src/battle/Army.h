@@ -5,6 +5,7 @@
 #include <list>
 #include <span>
 
+#include "battle/Projectiles.h"
 #include "battle/Soldier.h"
 
 namespace world {
@@ -18,6 +19,10 @@ class Sprite;
 
 namespace audio {
 struct SoundEffects;
+}
+
+namespace world {
+class Terrain;
 }
 
 namespace battle {
@@ -74,6 +79,7 @@ class Army {
     render::Sprite* soldierImages() const { return soldierImages_; }
     // The game's sound effects, owned by the program; both sides share them.
     void setSounds(audio::SoundEffects* sounds) { sounds_ = sounds; }
+    audio::SoundEffects* sounds() const { return sounds_; }
     // The other side, whose references into this army are cleared when a soldier leaves it.
     void setOpponent(Army* other) { opponent_ = other; }
 
@@ -120,6 +126,43 @@ class Army {
     // Beaten: no flag to rally at and nobody left.
     bool isBeaten() const { return rallyFlag == nullptr && soldierCount() == 0; }
 
+    // Projectiles this side launched, in creation order. Updates only flag them spent; the
+    // draw of the same kind removes them (Projectiles.cpp).
+    std::list<Bullet> bullets;
+    std::list<Bomb> bombs;
+    std::list<Shrapnel> shrapnel;
+
+    // Bullet, bomb and fragment images, owned by the program's assets.
+    void setProjectileImages(render::Sprite* bullet, render::Sprite* bomb, render::Sprite* fragment) {
+        bulletImage_ = bullet;
+        bombImage_ = bomb;
+        shrapnelImage_ = fragment;
+    }
+
+    Bullet& fireBullet(float x, float y, float heading, Soldier* shooter, float speed, bool recon);
+    // `bounces` arrives as a float and is truncated.
+    Bomb& throwBomb(float x, float y, float bounces, int kind, float heading, float speed);
+    Shrapnel& addShrapnel(float x, float y, float vx, float vy);
+
+    // Flight, in the simulation order bullets, bombs, shrapnel. `nowMs` is the millisecond
+    // clock, which paces the bullet trails.
+    void updateBullets(const world::Terrain& terrain, float dt, std::uint32_t nowMs);
+    void updateBombs(const world::Terrain& terrain, float dt);
+    void updateShrapnel(const world::Terrain& terrain, float dt);
+
+    // Wounds `soldier` (of this army) by the enemy's bullets and fragments and by this army's
+    // own fragments that crossed his body; whizzes past the player.
+    void applyHits(Army& enemy, Soldier& soldier, float dt, const Soldier* playerSoldier);
+
+    // Every frame, also while paused: draw, and remove the spent with their sounds.
+    void drawBullets(int camX, int camY);
+    void drawBombs(int camX, int camY);
+    void drawShrapnel(int camX, int camY);
+
+    void clearBullets() { bullets.clear(); }
+    void clearBombs() { bombs.clear(); }
+    void clearShrapnel() { shrapnel.clear(); }
+
   private:
     void forgetSoldier(const Soldier* soldier);
     std::list<Soldier>::iterator removeDead(std::list<Soldier>::iterator it, const Soldier* playerSoldier,
@@ -128,6 +171,9 @@ class Army {
     Army* opponent_ = nullptr;
     render::Sprite* soldierImages_ = nullptr;
     audio::SoundEffects* sounds_ = nullptr;
+    render::Sprite* bulletImage_ = nullptr;
+    render::Sprite* bombImage_ = nullptr;
+    render::Sprite* shrapnelImage_ = nullptr;
 };
 
 }  // namespace battle

@@ -5,6 +5,7 @@
 #include "battle/ComputerSoldier.h"
 #include "battle/PlayerInput.h"
 #include "battle/SoldierSteps.h"
+#include "battle/Weapons.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 
@@ -79,7 +80,7 @@ void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world
     animateWalk(s, previousMove, dt);
     keepOnGround(s, terrain);
     countDown(s, dt);
-    // Seam: the rifle, mortar and throw steps join here with the weapons.
+    useWeapons(army, s, dt);
     army.checkFlagCapture(flags, s);
 }
 
@@ -102,7 +103,7 @@ void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags,
         } else {
             updateOnGround(army, s, terrain, flags, dt, playerSoldier, enemy, input);
         }
-        // Seam: the hits of enemy bullets and of shrapnel join here with the projectiles.
+        army.applyHits(enemy, s, dt, playerSoldier);
         if (s.health <= 0) {
             // Seam: blood and the fall animation join with the effects.
             s.dead = true;

@@ -119,12 +119,9 @@ void updateArtilleryZones(world::ArtilleryZone* zones, float dt, Army& army) {
         z->strikeTimer -= dt;
         if (z->strikeTimer > 0.0f)
             continue;
-        // Seam: a shell from (shellX, z->y - 850), falling straight down, joins the army's bomb
-        // list once the projectiles exist. Its x is drawn already, so the order of the draws
-        // stays the one the finished battle makes.
+        // A shell from 850 px above, falling straight down.
         float shellX = z->x - 200.0f + static_cast<float>(std::rand() % 400);
-        static_cast<void>(shellX);
-        static_cast<void>(army);
+        army.throwBomb(shellX, z->y - 850.0f, 0.0f, Shell, 270.0f, 0.0f);
         z->strikeTimer = static_cast<float>(std::rand() % 50 + 100);
     }
 }
