@@ -14,13 +14,18 @@ Arrivals spawnWaves(BattleScene& scene, float dt) {
     return arrivals;
 }
 
-void advanceBattle(BattleScene& scene, float dt, const Soldier* playerSoldier, const BattleInput& input) {
+void advanceBattle(BattleScene& scene, float dt, std::uint32_t nowMs, const Soldier* playerSoldier,
+                   const BattleInput& input) {
     world::Flag* flags = scene.objects.firstFlag();
     updateBattle(scene.allied, scene.terrain, flags, dt, playerSoldier, scene.axis, input);
     updateBattle(scene.axis, scene.terrain, flags, dt, playerSoldier, scene.allied, input);
-    // Seam: the Allied then the Axis bullets fly here once the armies carry projectiles.
+    scene.allied.updateBullets(scene.terrain, dt, nowMs);
+    scene.axis.updateBullets(scene.terrain, dt, nowMs);
     updateArtilleryZones(scene.objects.firstZone(), dt, scene.allied);
-    // Seam: then both sides' bombs, then both sides' shrapnel, Allied first each time.
+    scene.allied.updateBombs(scene.terrain, dt);
+    scene.axis.updateBombs(scene.terrain, dt);
+    scene.allied.updateShrapnel(scene.terrain, dt);
+    scene.axis.updateShrapnel(scene.terrain, dt);
     scene.effects.updateParticles(dt);
     scene.effects.updateSmoke(dt);
     scene.effects.updateExplosions(dt);

@@ -1,6 +1,8 @@
 #pragma once
 // One frame of the battle's simulation, shared by the game's battle frame and the headless
 // battle runner so both advance a battle in exactly the same order.
+#include <cstdint>
+
 #include "battle/BattleUpdate.h"
 
 namespace world {
@@ -34,7 +36,9 @@ Arrivals spawnWaves(BattleScene& scene, float dt);
 
 // The rest of the step: both armies' updates (Allied first, each with the other as enemy),
 // bullets, the artillery zones (their shells belong to the Allied side), bombs, shrapnel, and
-// the effects. Nothing is removed here; the draw pass sweeps what was flagged.
-void advanceBattle(BattleScene& scene, float dt, const Soldier* playerSoldier, const BattleInput& input);
+// the effects. `nowMs` is the millisecond clock that paces the bullet trails. Nothing is removed
+// here; the draw pass sweeps what was flagged.
+void advanceBattle(BattleScene& scene, float dt, std::uint32_t nowMs, const Soldier* playerSoldier,
+                   const BattleInput& input);
 
 }  // namespace battle

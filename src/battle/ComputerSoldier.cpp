@@ -164,10 +164,7 @@ void chooseThrow(const Army& army, Soldier& s, const Soldier& e, float d, float 
 }
 
 void takeCover(Soldier& s, const Soldier& e, const world::Terrain& terrain, const Army& enemy) {
-    // Seam: bullets of the enemy within reach also threaten him (bulletsNear over the enemy's
-    // bullet list) once the armies carry their projectiles.
-    static_cast<void>(enemy);
-    const bool threatened = s.underFire > 0.0f;
+    const bool threatened = s.underFire > 0.0f || bulletsNear(s, enemy.bullets);
     if (s.crouchCooldown <= 0.0f && s.crouchTimer <= 0.0f && threatened &&
         crouchGivesCover(s, terrain, e.x, e.y - 14.0f)) {
         const int r = std::rand() % 15;

@@ -15,8 +15,9 @@ namespace battle {
 // Crouching puts terrain between the soldier and (tx, ty) while standing gives him a line of fire.
 bool crouchGivesCover(const Soldier& soldier, const world::Terrain& terrain, float tx, float ty);
 
-// Whether any of `bullets` (records with x and y) lies strictly inside the box 30 px either side
-// of the soldier, from 50 px above his feet to 10 px below, the bounds cut to whole pixels.
+// Whether any of `bullets` (records with x and y; the enemy's bullets when steering) lies
+// strictly inside the box 30 px either side of the soldier, from 50 px above his feet to 10 px
+// below, the bounds cut to whole pixels.
 template <class Bullets>
 bool bulletsNear(const Soldier& soldier, const Bullets& bullets) {
     const float left = std::trunc(soldier.x - 30.0f);

@@ -212,21 +212,44 @@ TEST(ComputerSoldier, CrouchGivesCoverOnlyBehindAWallBetweenHipAndEye) {
     }
 }
 
-TEST(ComputerSoldier, UnderFireCrouchesBehindCoverButNotAtCloseRange) {
+TEST(ComputerSoldier, ThreatenedCrouchesBehindCoverButNotAtCloseRange) {
     // A low wall just in front of him: it hides his hip from the (lifted) enemy but not his eye.
-    for (float enemyX : {400.0f, 240.0f}) {
+    struct Case {
+        const char* name;
+        float enemyX;
+        bool underFire;
+        float bulletX;  // an enemy bullet at (bulletX, -120); 0 for none
+        bool crouches;
+    };
+    const std::vector<Case> cases = {
+        {"hit recently", 400, true, 0, true},
+        {"bullet passing", 400, false, 120, true},
+        {"bullet out of reach", 400, false, 130.5f, false},
+        {"no threat", 400, false, 0, false},
+        {"close range", 240, true, 0, false},
+    };
+    for (const Case& c : cases) {
         Front f;
         f.block(105, -113.5f, 110, -100);
-        Soldier& s = f.duel(100, enemyX);
-        s.underFire = 30.0f;
+        Soldier& s = f.duel(100, c.enemyX);
+        if (c.underFire)
+            s.underFire = 30.0f;
+        if (c.bulletX > 0) {
+            Bullet& b = f.axis.bullets.emplace_back();
+            b.x = c.bulletX;
+            b.y = -120.0f;
+        }
         std::srand(7);
         const int r = std::rand() % 15;
         std::srand(7);
         f.steer(s);
-        EXPECT_FLOAT_EQ(s.crouchTimer, static_cast<float>(25 + r));
-        EXPECT_FLOAT_EQ(s.crouchCooldown, static_cast<float>(40 + r));
-        EXPECT_EQ(s.move, 0);
-        EXPECT_EQ(s.wantCrouch, enemyX - 100.0f >= 150.0f) << enemyX;
+        const bool threatened = c.underFire || c.bulletX == 120;
+        EXPECT_FLOAT_EQ(s.crouchTimer, threatened ? static_cast<float>(25 + r) : 0.0f) << c.name;
+        EXPECT_FLOAT_EQ(s.crouchCooldown, threatened ? static_cast<float>(40 + r) : 0.0f) << c.name;
+        EXPECT_EQ(s.wantCrouch, c.crouches) << c.name;
+        if (threatened) {
+            EXPECT_EQ(s.move, 0) << c.name;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "BattleSim.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -165,14 +166,23 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
     };
 
     for (long frame = 1; frame <= frames; ++frame) {
+        // Nothing leaves a list during the step, so what it adds to the bullet lists is this
+        // frame's rifle shots.
+        const std::size_t bulletsBefore = allied.bullets.size() + axis.bullets.size();
         battle::spawnWaves(scene, dt);
-        battle::advanceBattle(scene, dt, nullptr, input);
-        // Seam: shots are counted from the bullets and shells new in the armies' lists once the
-        // armies carry projectiles.
+        // The trails are paced by a millisecond clock; simulated time keeps runs reproducible.
+        const auto nowMs = static_cast<std::uint32_t>(static_cast<double>(frame) * frameSeconds * 1000.0);
+        battle::advanceBattle(scene, dt, nowMs, nullptr, input);
+        result.shots += static_cast<long>(allied.bullets.size() + axis.bullets.size() - bulletsBefore);
 
         // The simulation's part of the draw pass, in the frame's order.
         effects.drawParticles(device, 0, 0);
-        // Seam: both sides' bullets, bombs and shrapnel are drawn (and swept) here once they exist.
+        for (battle::Army* army : {&allied, &axis})
+            army->drawBullets(0, 0);
+        for (battle::Army* army : {&allied, &axis})
+            army->drawBombs(0, 0);
+        for (battle::Army* army : {&allied, &axis})
+            army->drawShrapnel(0, 0);
         effects.drawExplosions(device, 0, 0);
         allied.drawSoldiers(0, 0, nullptr);
         axis.drawSoldiers(0, 0, nullptr);
