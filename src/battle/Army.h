@@ -27,6 +27,8 @@ class Terrain;
 
 namespace battle {
 
+class BattleEffects;
+
 // Number of images in a side's soldier set; their order is fixed (see SoldierDrawing.h).
 inline constexpr int kSoldierImageCount = 36;
 
@@ -146,13 +148,14 @@ class Army {
 
     // Flight, in the simulation order bullets, bombs, shrapnel. `nowMs` is the millisecond
     // clock, which paces the bullet trails.
-    void updateBullets(const world::Terrain& terrain, float dt, std::uint32_t nowMs);
-    void updateBombs(const world::Terrain& terrain, float dt);
+    void updateBullets(const world::Terrain& terrain, float dt, BattleEffects& effects, std::uint32_t nowMs);
+    void updateBombs(const world::Terrain& terrain, float dt, BattleEffects& effects);
     void updateShrapnel(const world::Terrain& terrain, float dt);
 
     // Wounds `soldier` (of this army) by the enemy's bullets and fragments and by this army's
     // own fragments that crossed his body; whizzes past the player.
-    void applyHits(Army& enemy, Soldier& soldier, float dt, const Soldier* playerSoldier);
+    void applyHits(Army& enemy, Soldier& soldier, BattleEffects& effects, float dt,
+                   const Soldier* playerSoldier);
 
     // Every frame, also while paused: draw, and remove the spent with their sounds.
     void drawBullets(int camX, int camY);

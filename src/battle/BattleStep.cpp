@@ -17,13 +17,13 @@ Arrivals spawnWaves(BattleScene& scene, float dt) {
 void advanceBattle(BattleScene& scene, float dt, std::uint32_t nowMs, const Soldier* playerSoldier,
                    const BattleInput& input) {
     world::Flag* flags = scene.objects.firstFlag();
-    updateBattle(scene.allied, scene.terrain, flags, dt, playerSoldier, scene.axis, input);
-    updateBattle(scene.axis, scene.terrain, flags, dt, playerSoldier, scene.allied, input);
-    scene.allied.updateBullets(scene.terrain, dt, nowMs);
-    scene.axis.updateBullets(scene.terrain, dt, nowMs);
+    updateBattle(scene.allied, scene.terrain, flags, dt, playerSoldier, scene.axis, input, scene.effects);
+    updateBattle(scene.axis, scene.terrain, flags, dt, playerSoldier, scene.allied, input, scene.effects);
+    scene.allied.updateBullets(scene.terrain, dt, scene.effects, nowMs);
+    scene.axis.updateBullets(scene.terrain, dt, scene.effects, nowMs);
     updateArtilleryZones(scene.objects.firstZone(), dt, scene.allied);
-    scene.allied.updateBombs(scene.terrain, dt);
-    scene.axis.updateBombs(scene.terrain, dt);
+    scene.allied.updateBombs(scene.terrain, dt, scene.effects);
+    scene.axis.updateBombs(scene.terrain, dt, scene.effects);
     scene.allied.updateShrapnel(scene.terrain, dt);
     scene.axis.updateShrapnel(scene.terrain, dt);
     scene.effects.updateParticles(dt);

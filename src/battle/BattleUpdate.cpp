@@ -61,7 +61,8 @@ void toggleProne(Soldier& s, const world::Terrain& terrain) {
 }
 
 void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world::Flag* flags, float dt,
-                    const Soldier* playerSoldier, Army& enemy, const BattleInput& input) {
+                    const Soldier* playerSoldier, Army& enemy, const BattleInput& input,
+                    BattleEffects& effects) {
     int previousMove = s.move;
     s.move = 0;
     s.wantCrouch = s.wantFire = s.wantThrow = s.wantProneToggle = false;
@@ -80,14 +81,15 @@ void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world
     animateWalk(s, previousMove, dt);
     keepOnGround(s, terrain);
     countDown(s, dt);
-    useWeapons(army, s, dt);
+    useWeapons(army, s, dt, effects);
     army.checkFlagCapture(flags, s);
 }
 
 }  // namespace
 
 void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags, float dt,
-                  const Soldier* playerSoldier, Army& enemy, const BattleInput& input) {
+                  const Soldier* playerSoldier, Army& enemy, const BattleInput& input,
+                  BattleEffects& effects) {
     army.updateRallyAndLead(flags);
     army.updateObjectiveAndEnemy(flags, enemy);
     army.measureFrontStrength();
@@ -101,9 +103,9 @@ void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags,
             descend(s, terrain, dt);
             // Seam: the falling canopy particle of a landing joins with the effects.
         } else {
-            updateOnGround(army, s, terrain, flags, dt, playerSoldier, enemy, input);
+            updateOnGround(army, s, terrain, flags, dt, playerSoldier, enemy, input, effects);
         }
-        army.applyHits(enemy, s, dt, playerSoldier);
+        army.applyHits(enemy, s, effects, dt, playerSoldier);
         if (s.health <= 0) {
             // Seam: blood and the fall animation join with the effects.
             s.dead = true;

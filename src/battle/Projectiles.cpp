@@ -6,6 +6,7 @@
 #include "audio/SoundEffects.h"
 #include "battle/Angles.h"
 #include "battle/Army.h"
+#include "battle/BattleEffects.h"
 #include "render/Sprite.h"
 #include "world/Terrain.h"
 
@@ -33,6 +34,95 @@ float bulletSamples(const Bullet& b, float dt) {
 float shrapnelSamples(const Shrapnel& s) {
     float n = distance(s.previousX, s.previousY, s.x, s.y) / 6.0f;
     return n == 0.0f ? 0.001f : n;
+}
+
+float randomFloat(int modulus) {
+    return static_cast<float>(std::rand() % modulus);
+}
+
+// The remainder of a negated draw: between -(modulus - 1) and 0.
+float negativeRandom(int modulus) {
+    return static_cast<float>((-std::rand()) % modulus);
+}
+
+void addDirt(BattleEffects& effects, float x, float y, float vx, float vy, float gravity, float life,
+             float fade) {
+    effects.addParticle(x, y, vx, vy, gravity, life, fade, effect_image::kDirt, 100, 130, 60);
+}
+
+void tintMarkerSmoke(SmokePuff& puff) {
+    puff.red = 255;
+    puff.green = 200;
+    puff.blue = 200;
+}
+
+// One smoke puff of a burst, at a random point just above (x, y); the caller draws the rest.
+struct PuffSpread {
+    float vxDivisor;
+    int vyModulus;
+    float vyDivisor;
+    int lifeBase;
+    float fade;
+    float growth;
+    float size;
+};
+
+void addBurstPuff(BattleEffects& effects, float x, float y, const PuffSpread& p) {
+    float px = x - 10.0f + randomFloat(20);
+    float py = y - randomFloat(20);
+    float vx = (randomFloat(20) - 10.0f) / p.vxDivisor;
+    float vy = negativeRandom(p.vyModulus) / p.vyDivisor;
+    float life = randomFloat(20) + static_cast<float>(p.lifeBase);
+    effects.addSmokePuff(px, py, vx, vy, life, p.fade, p.growth, p.size);
+}
+
+void burstExplosive(Army& army, BattleEffects& effects, float x, float y) {
+    effects.addExplosion(x, y, nullptr, false);
+    for (int i = 0; i < 6; ++i) {
+        float vx = (randomFloat(20) - 10.0f) / 10.0f;
+        float vy = -2.0f - randomFloat(2);
+        float life = 300.0f + randomFloat(100);
+        addDirt(effects, x, y, vx, vy, 0.12f, life, 2.0f);
+    }
+    for (int i = 0; i < 6; ++i)
+        addBurstPuff(effects, x, y, {40.0f, 20, 50.0f, 90, 1.0f, 0.0f, 1.0f});
+    float vx1 = -(10.0f + randomFloat(10)) / 10.0f;
+    float vy1 = -(20.0f + randomFloat(20)) / 10.0f;
+    army.addShrapnel(x, y, vx1, vy1);
+    float vx2 = (randomFloat(10) + 10.0f) / 10.0f;
+    float vy2 = -(20.0f + randomFloat(20)) / 10.0f;
+    army.addShrapnel(x, y, vx2, vy2);
+    float vx3 = (randomFloat(40) - 20.0f) / 10.0f;
+    float vy3 = -(20.0f + randomFloat(20)) / 10.0f;
+    army.addShrapnel(x, y, vx3, vy3);
+}
+
+// A quick white burst, a lasting cloud in two layers and a few fast wisps.
+void burstSmoke(BattleEffects& effects, float x, float y) {
+    for (int i = 0; i < 4; ++i)
+        addBurstPuff(effects, x, y, {20.0f, 20, 80.0f, 80, 0.7f, 0.0025f, 1.0f});
+    for (int i = 0; i < 4; ++i)
+        addBurstPuff(effects, x, y, {40.0f, 10, 200.0f, 240, 0.25f, 0.004f, 1.0f});
+    for (int i = 0; i < 12; ++i)
+        addBurstPuff(effects, x, y, {30.0f, 10, 120.0f, 240, 0.25f, 0.004f, 1.0f});
+    for (int i = 0; i < 4; ++i)
+        addBurstPuff(effects, x, y, {3.0f, 10, 20.0f, 200, 3.0f, 0.004f, 0.3f});
+}
+
+void markerSmoke(BattleEffects& effects, Bomb& b) {
+    if (b.firstPuff) {
+        float px = b.x + (randomFloat(10) - 5.0f) / 10.0f;
+        float vy = -randomFloat(20) / 300.0f;
+        float life = randomFloat(20) + 220.0f;
+        tintMarkerSmoke(effects.addSmokePuff(px, b.y, 0.0f, vy, life, 0.3f, 0.004f, 1.5f));
+        b.firstPuff = false;
+    }
+    float px = b.x + (randomFloat(10) - 5.0f) / 5.0f;
+    float py = b.y - randomFloat(10);
+    float vx = (randomFloat(20) - 10.0f) / 80.0f;
+    float vy = -0.5f - randomFloat(20) / 25.0f;
+    float life = randomFloat(20) + 150.0f;
+    tintMarkerSmoke(effects.addSmokePuff(px, py, vx, vy, life, 0.6f, 0.01f, 1.0f));
 }
 
 bool inDrawView(float x, float y, int camX, int camY, int viewWidth, int viewHeight) {
@@ -78,8 +168,10 @@ struct Body {
 
 // Walks the last move of an object from its current position back toward the previous one
 // and wounds the soldier at the first sample inside his body. True on a hit.
+// `steadyBlood`: a bullet in a body lying down throws its drop at a fixed speed.
 template <typename Object>
-bool strike(Object& o, float samples, const Body& body, Soldier& soldier) {
+bool strike(Object& o, float samples, const Body& body, Soldier& soldier, BattleEffects& effects,
+            bool steadyBlood) {
     float step = 1.0f / samples;
     for (float f = 0.0f; f < 1.0f; f += step) {
         float px = (1.0f - f) * o.x + f * o.previousX;
@@ -88,8 +180,15 @@ bool strike(Object& o, float samples, const Body& body, Soldier& soldier) {
             continue;
         soldier.health -= 1;
         o.x = soldier.x;
-        // Seam: a blood drop at the object's position, thrown the way the object travelled,
-        // joins with the battle effects.
+        float direction = o.previousX < soldier.x ? 1.0f : -1.0f;
+        float vx = 0.5f, vy = -0.5f;
+        if (!steadyBlood) {
+            vx += randomFloat(10) / 10.0f;
+            vy -= randomFloat(10) / 10.0f;
+        }
+        float life = 500.0f + randomFloat(100);
+        effects.addParticle(o.x, o.y, direction * vx, vy, 0.1f, life, 30.0f, effect_image::kBlood, 255, 255,
+                            255);
         o.spent = true;
         soldier.underFire = 75.0f;
         return true;
@@ -140,7 +239,8 @@ Shrapnel& Army::addShrapnel(float x, float y, float vx, float vy) {
     return s;
 }
 
-void Army::updateBullets(const world::Terrain& terrain, float dt, std::uint32_t nowMs) {
+void Army::updateBullets(const world::Terrain& terrain, float dt, BattleEffects& effects,
+                         std::uint32_t nowMs) {
     const float width = terrain.maxX;
     const float top = terrain.minY;
     for (Bullet& b : bullets) {
@@ -166,10 +266,20 @@ void Army::updateBullets(const world::Terrain& terrain, float dt, std::uint32_t 
                 b.spent = true;
                 if (b.shooter)
                     b.shooter->missCount += 1;
-                // Seam: three dirt clods at the point join with the battle effects.
+                for (int i = 0; i < 3; ++i) {
+                    float vx = randomFloat(4) - 2.0f;
+                    float vy = -1.0f - randomFloat(2);
+                    float life = 300.0f + randomFloat(150);
+                    addDirt(effects, px, py, vx, vy, 0.1f, life, 30.0f);
+                }
             }
-            // Seam: a trail puff at the sample point, whenever the clock has moved since the
-            // previous update, joins with the battle effects.
+            // The trail: one puff per sample whenever the clock has moved since the previous
+            // update, which at any real frame rate is always.
+            if (nowMs - b.lastTrailTime > 0u) {
+                float vy = negativeRandom(10) / 40.0f;
+                float life = b.recon ? randomFloat(20) + 50.0f : randomFloat(10) + 20.0f;
+                effects.addSmokePuff(px, py, 0.0f, vy, life, 1.0f, 0.004f, b.recon ? 0.2f : 0.15f);
+            }
         }
         b.lastTrailTime = nowMs;
 
@@ -181,7 +291,7 @@ void Army::updateBullets(const world::Terrain& terrain, float dt, std::uint32_t 
     }
 }
 
-void Army::updateBombs(const world::Terrain& terrain, float dt) {
+void Army::updateBombs(const world::Terrain& terrain, float dt, BattleEffects& effects) {
     const float h = dt / 2.0f;
     const float width = terrain.maxX;
     // Shells called by a marker are appended while the list is walked and fly in this same
@@ -223,9 +333,7 @@ void Army::updateBombs(const world::Terrain& terrain, float dt) {
                 b.lifeTimer -= h;
                 b.shellTimer -= h;
                 if (b.puffTimer <= 0.0f) {
-                    // Seam: the marker's red smoke (a tall first puff, then one every 10 time
-                    // units) joins with the battle effects.
-                    b.firstPuff = false;
+                    markerSmoke(effects, b);
                     b.puffTimer = 5.0f;
                 }
                 if (b.shellTimer <= 0.0f) {
@@ -239,20 +347,10 @@ void Army::updateBombs(const world::Terrain& terrain, float dt) {
                     b.spent = true;
             } else {
                 b.spent = true;
-                if (b.kind == Grenade || b.kind == Shell) {
-                    // Seam: the explosion, six dirt clods and six smoke puffs join here with the
-                    // battle effects, before the fragments.
-                    float vx1 = -static_cast<float>(10 + std::rand() % 10) / 10.0f;
-                    float vy1 = -static_cast<float>(20 + std::rand() % 20) / 10.0f;
-                    addShrapnel(b.x, b.y, vx1, vy1);
-                    float vx2 = static_cast<float>(std::rand() % 10 + 10) / 10.0f;
-                    float vy2 = -static_cast<float>(20 + std::rand() % 20) / 10.0f;
-                    addShrapnel(b.x, b.y, vx2, vy2);
-                    float vx3 = static_cast<float>(std::rand() % 40 - 20) / 10.0f;
-                    float vy3 = -static_cast<float>(20 + std::rand() % 20) / 10.0f;
-                    addShrapnel(b.x, b.y, vx3, vy3);
-                }
-                // Seam: a smoke grenade's cloud of 24 puffs joins with the battle effects.
+                if (b.kind == Grenade || b.kind == Shell)
+                    burstExplosive(*this, effects, b.x, b.y);
+                else if (b.kind == SmokeGrenade)
+                    burstSmoke(effects, b.x, b.y);
             }
         }
 
@@ -277,11 +375,12 @@ void Army::updateShrapnel(const world::Terrain& terrain, float dt) {
     }
 }
 
-void Army::applyHits(Army& enemy, Soldier& soldier, float dt, const Soldier* playerSoldier) {
+void Army::applyHits(Army& enemy, Soldier& soldier, BattleEffects& effects, float dt,
+                     const Soldier* playerSoldier) {
     const Body body(soldier);
     const bool isPlayer = &soldier == playerSoldier;
     for (Bullet& b : enemy.bullets) {
-        strike(b, bulletSamples(b, dt), body, soldier);
+        strike(b, bulletSamples(b, dt), body, soldier, effects, body.lying);
         if (!isPlayer)
             continue;
         float sx = soldier.x;
@@ -294,9 +393,9 @@ void Army::applyHits(Army& enemy, Soldier& soldier, float dt, const Soldier* pla
     }
     // Fragments wound friend and foe alike.
     for (Shrapnel& s : enemy.shrapnel)
-        strike(s, shrapnelSamples(s), body, soldier);
+        strike(s, shrapnelSamples(s), body, soldier, effects, false);
     for (Shrapnel& s : shrapnel)
-        strike(s, shrapnelSamples(s), body, soldier);
+        strike(s, shrapnelSamples(s), body, soldier, effects, false);
 }
 
 void Army::drawBullets(int camX, int camY) {

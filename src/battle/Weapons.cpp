@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "audio/SoundEffects.h"
+#include "battle/BattleEffects.h"
 
 namespace battle {
 
@@ -62,15 +63,25 @@ void chargeMortar(Soldier& s, float dt) {
         s.mortarPower = 360.0f;
 }
 
-void releaseMortar(Army& army, Soldier& s) {
+void releaseMortar(Army& army, Soldier& s, BattleEffects& effects) {
     int side = (s.aimAngle < 90.0f || s.aimAngle > 270.0f) ? 1 : -1;
     float speed = s.mortarPower / 10.0f;
     if (speed < 10.0f)
         speed = 10.0f;
     float muzzleX = s.x + 7.0f * static_cast<float>(side);
     army.throwBomb(muzzleX, s.y - 6.0f, 0.0f, Shell, side > 0 ? -60.0f : -120.0f, speed);
-    // Seam: four small smoke puffs and one large one at (muzzleX, y - 8) join here with the
-    // battle effects.
+    // Muzzle smoke: four small quick puffs, then one large slow one.
+    const float smokeY = s.y - 8.0f;
+    for (int i = 0; i < 4; ++i) {
+        float vx = static_cast<float>(std::rand() % 20 - 10) / 15.0f;
+        float vy = static_cast<float>((-std::rand()) % 10) / 10.0f;
+        float life = static_cast<float>(std::rand() % 20 + 100);
+        effects.addSmokePuff(muzzleX, smokeY, vx, vy, life, 3.0f, 0.004f, 0.4f);
+    }
+    float vx = static_cast<float>(std::rand() % 20 - 10) / 40.0f;
+    float vy = static_cast<float>((-std::rand()) % 20) / 50.0f;
+    float life = static_cast<float>(std::rand() % 20 + 90);
+    effects.addSmokePuff(muzzleX, smokeY, vx, vy, life, 1.0f, 0.0f, 1.0f);
     s.mortarSetup = 80.0f;
     s.mortarPower = 0.0f;
     s.missCount += 1;
@@ -87,7 +98,7 @@ void throwGrenade(Army& army, Soldier& s) {
     s.throwCharge = -10.0f;
 }
 
-void useWeapons(Army& army, Soldier& s, float dt) {
+void useWeapons(Army& army, Soldier& s, float dt, BattleEffects& effects) {
     if (!settled(s))
         return;
     if (s.wantFire && s.fireCooldown <= 0.0f) {
@@ -97,7 +108,7 @@ void useWeapons(Army& army, Soldier& s, float dt) {
             fireRifle(army, s);
     }
     if (s.soldierClass == Artillery && !s.wantFire && s.mortarPower > 0.0f)
-        releaseMortar(army, s);
+        releaseMortar(army, s, effects);
     if (s.throwCharge >= 2.0f && s.grenades > 0)
         throwGrenade(army, s);
 }

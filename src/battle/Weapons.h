@@ -26,12 +26,12 @@ void fireRifle(Army& army, Soldier& soldier);
 // The mortar gains power while it is set up and the trigger held.
 void chargeMortar(Soldier& soldier, float dt);
 // The shell leaves at 60 degrees on the aim side, its speed from the charge.
-void releaseMortar(Army& army, Soldier& soldier);
+void releaseMortar(Army& army, Soldier& soldier, BattleEffects& effects);
 // The class's throwable leaves along the aim.
 void throwGrenade(Army& army, Soldier& soldier);
 
 // The weapon steps of one update, after the timers and the rifle cooling: shot or charge,
 // mortar release, throw, each only in a settled posture.
-void useWeapons(Army& army, Soldier& soldier, float dt);
+void useWeapons(Army& army, Soldier& soldier, float dt, BattleEffects& effects);
 
 }  // namespace battle

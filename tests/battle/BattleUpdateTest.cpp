@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/Angles.h"
+#include "battle/BattleEffects.h"
 #include "platform/testing/ScriptedInput.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
@@ -19,6 +20,7 @@ struct Battlefield {
     world::Terrain terrain;
     world::MapObjects map;
     Army allied, axis;
+    BattleEffects effects;
     platform::testing::ScriptedKeyboard keys;
     BattleInput input{keys, {}, 0.0f, 0.0f};
     Soldier* player = nullptr;
@@ -59,7 +61,8 @@ struct Battlefield {
         return s;
     }
     void update(Army& army, float dt = 1.0f) {
-        updateBattle(army, terrain, map.firstFlag(), dt, player, &army == &allied ? axis : allied, input);
+        updateBattle(army, terrain, map.firstFlag(), dt, player, &army == &allied ? axis : allied, input,
+                     effects);
     }
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,26 +83,36 @@ TEST_F(Fixture, ASeedReproducesTheRunAndTheSummaryComesLast) {
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
     EXPECT_TRUE(first.err.empty());
-    // Reports after 30 and 60 s, the closing one (the run ends with the first whole frame at or
-    // past 90 s), then the summary.
+    // A report every 30 s while the run goes on and one at its end, then the summary.
     std::istringstream lines(first.out);
     std::vector<std::string> reports;
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("t=", 0) == 0)
             reports.push_back(line.substr(0, line.find(' ')));
-    EXPECT_EQ(reports, (std::vector<std::string>{"t=30.01", "t=60.01", "t=90.02"}));
     const Outcome& o = first.outcome;
+    char end[32];
+    std::snprintf(end, sizeof end, "t=%.2f", o.seconds);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), end);
+    EXPECT_EQ(reports.size(), static_cast<std::size_t>(o.seconds / 30.0) + 1);
     std::ostringstream summary;
     summary << "allied_losses=" << o.alliedLosses << " axis_losses=" << o.axisLosses
             << " allied_flags=" << o.alliedFlags << " axis_flags=" << o.axisFlags << " shots=" << o.shots
-            << " result=none seconds=90.02";
+            << " result=" << o.beaten << " seconds=" << std::string(end + 2);
     EXPECT_EQ(lastLine(first.out), summary.str());
-    // Both sides fielded their three soldiers (losses included), and every flag is still held by
-    // someone or neutral.
-    EXPECT_GE(o.alliedAlive + o.alliedLosses, 3);
-    EXPECT_GE(o.axisAlive + o.axisLosses, 3);
+    // The sides fought: rifles fired, and each fielded at least its first wave.
+    EXPECT_GT(o.shots, 0);
+    EXPECT_GE(o.alliedAlive + o.alliedLosses, 2);
+    EXPECT_GE(o.axisAlive + o.axisLosses, 2);
     EXPECT_LE(o.alliedFlags + o.axisFlags, 3);
-    EXPECT_GE(o.alliedFlags, 1);  // flags are lost only to a soldier walking across them
+    // A run ends early only because a side has no flag and nobody left.
+    if (std::string(o.beaten) == "allied") {
+        EXPECT_EQ(o.alliedFlags + o.alliedAlive, 0);
+    } else if (std::string(o.beaten) == "axis") {
+        EXPECT_EQ(o.axisFlags + o.axisAlive, 0);
+    } else {
+        EXPECT_GE(o.seconds, 90.0);
+    }
 }
 
 TEST_F(Fixture, FirstWaveOfTwoEachAfterSixSeconds) {

@@ -7,6 +7,7 @@
 #include "audio/SoundEffects.h"
 #include "audio/SoundSystem.h"
 #include "battle/Army.h"
+#include "battle/BattleEffects.h"
 #include "battle/BattleUpdate.h"
 #include "platform/testing/RecordingAudio.h"
 #include "platform/testing/ScriptedInput.h"
@@ -19,6 +20,7 @@ struct Field {
     world::Terrain terrain;
     world::MapObjects map;
     Army allied, axis;
+    BattleEffects effects;
     platform::testing::RecordingAudio out;
     audio::SoundSystem system;
     audio::SoundEffects sounds;
@@ -66,7 +68,8 @@ struct Field {
     }
 
     void update(Army& army, float dt = 1.0f) {
-        updateBattle(army, terrain, map.firstFlag(), dt, player, &army == &allied ? axis : allied, input);
+        updateBattle(army, terrain, map.firstFlag(), dt, player, &army == &allied ? axis : allied, input,
+                     effects);
     }
 
     std::vector<std::string> played() const {

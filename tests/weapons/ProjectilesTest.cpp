@@ -50,12 +50,29 @@ TEST(BulletFlight, StopsAtTerrainAlongItsPathNotOnlyAtItsEndPoint) {
         int misses = shooter.missCount;
         Bullet& b = f.allied.fireBullet(590, -150, 0, &shooter, 10, false);
         // dt 2: from x 595 to 615, sampled at 615, 610, 605, 600.
-        f.allied.updateBullets(f.terrain, 2, 1000);
+        f.allied.updateBullets(f.terrain, 2, f.effects, 1000);
         EXPECT_NEAR(b.vy, 0.2f, 1e-5f);
         EXPECT_EQ(b.previousX, 595.0f);
         EXPECT_EQ(b.spent, c.stops);
         EXPECT_FLOAT_EQ(b.x, c.stops ? 605.0f : 615.0f);
         EXPECT_EQ(shooter.missCount, misses + (c.stops ? 1 : 0));
+        // Dirt thrown up where it struck; a trail puff at every sample.
+        ASSERT_EQ(f.effects.particles.size(), c.stops ? 3u : 0u);
+        for (const Particle& p : f.effects.particles) {
+            EXPECT_EQ(p.image, effect_image::kDirt);
+            EXPECT_FLOAT_EQ(p.x, 605.0f);
+            EXPECT_EQ(p.red * 65536 + p.green * 256 + p.blue, 100 * 65536 + 130 * 256 + 60);
+        }
+        ASSERT_EQ(f.effects.smoke.size(), 4u);
+        EXPECT_FLOAT_EQ(f.effects.smoke.front().x, 615.0f);  // the first sample is the new position
+        for (const SmokePuff& p : f.effects.smoke) {
+            EXPECT_EQ(p.size, 0.15f);
+            EXPECT_GE(p.life, 20.0f);
+            EXPECT_LT(p.life, 30.0f);
+        }
+        // No trail while the clock stands still since the previous update.
+        f.allied.updateBullets(f.terrain, 2, f.effects, 1000);
+        EXPECT_EQ(f.effects.smoke.size(), 4u);
     }
 }
 
@@ -75,7 +92,7 @@ TEST_F(ProjectilesFixture, BulletLeavingTheBattlefieldIsSpentAndCountsAMiss) {
         shooter.missCount = 0;
         Bullet& b = allied.fireBullet(c.x, c.y - 0.1f, 0, &shooter, 0, false);
         b.vy = 0.0f;  // gravity alone brings it to (x, y) in one time unit
-        allied.updateBullets(terrain, 1, 1000);
+        allied.updateBullets(terrain, 1, effects, 1000);
         EXPECT_NEAR(b.y, c.y, 1e-3f);
         EXPECT_EQ(b.spent, c.leaves);
         EXPECT_EQ(shooter.missCount, c.leaves ? 1 : 0);
@@ -85,7 +102,7 @@ TEST_F(ProjectilesFixture, BulletLeavingTheBattlefieldIsSpentAndCountsAMiss) {
     shooter.missCount = 0;
     Bullet& b = allied.fireBullet(-5, -500, 0, &shooter, 0, false);
     b.spent = true;
-    allied.updateBullets(terrain, 1, 1000);
+    allied.updateBullets(terrain, 1, effects, 1000);
     EXPECT_EQ(shooter.missCount, 0);
 }
 
@@ -95,7 +112,7 @@ TEST_F(ProjectilesFixture, ShooterReferenceNeverOutlivesTheShooter) {
     Bullet& first = allied.fireBullet(500, -110, 90, &killed, 10, false);  // straight down
     killed.dead = true;
     int misses = killed.missCount;
-    allied.updateBullets(terrain, 1, 1000);
+    allied.updateBullets(terrain, 1, effects, 1000);
     EXPECT_TRUE(first.spent);
     EXPECT_EQ(first.shooter, nullptr);
     EXPECT_EQ(killed.missCount, misses);
@@ -104,13 +121,13 @@ TEST_F(ProjectilesFixture, ShooterReferenceNeverOutlivesTheShooter) {
     // reference, and the later updates read nothing freed.
     Soldier& removed = grounded(allied, 600, Recon);
     Bullet& second = allied.fireBullet(600, -300, 90, &removed, 10, true);
-    allied.updateBullets(terrain, 1, 1001);
+    allied.updateBullets(terrain, 1, effects, 1001);
     EXPECT_EQ(second.shooter, &removed);
     removed.dead = true;
     allied.removeDeadSoldiers(nullptr);
     EXPECT_EQ(second.shooter, nullptr);
     for (int i = 0; i < 30 && !second.spent; ++i)
-        allied.updateBullets(terrain, 1, 1002 + static_cast<std::uint32_t>(i));
+        allied.updateBullets(terrain, 1, effects, 1002 + static_cast<std::uint32_t>(i));
     EXPECT_TRUE(second.spent);
 
     // Emptying the soldier list before a battle clears every shooter too.
@@ -118,7 +135,7 @@ TEST_F(ProjectilesFixture, ShooterReferenceNeverOutlivesTheShooter) {
     Bullet& third = allied.fireBullet(700, -300, 90, &last, 10, false);
     allied.clearSoldiers();
     EXPECT_EQ(third.shooter, nullptr);
-    allied.updateBullets(terrain, 1, 2000);
+    allied.updateBullets(terrain, 1, effects, 2000);
 }
 
 TEST(BombFlight, BouncesReflectOffGroundWallsAndOverhangs) {
@@ -144,7 +161,7 @@ TEST(BombFlight, BouncesReflectOffGroundWallsAndOverhangs) {
         if (c.ceiling)
             f.block(400, -200, 500, -150);
         Bomb& b = placeBomb(f.allied, c.x, c.y, c.vx, c.vy, 3, Grenade);
-        f.allied.updateBombs(f.terrain, 2);  // h = 1
+        f.allied.updateBombs(f.terrain, 2, f.effects);  // h = 1
         EXPECT_NEAR(b.y, c.endY, 1e-3f);
         EXPECT_NEAR(b.vx, c.endVx, 1e-4f);
         EXPECT_NEAR(b.vy, c.endVy, 1e-4f);
@@ -158,7 +175,7 @@ TEST_F(ProjectilesFixture, GrenadeBurstsAtItsFourthGroundContact) {
     int contacts = 0;
     int lastBounces = b.bounces;
     for (int i = 0; i < 400 && !b.spent; ++i) {
-        allied.updateBombs(terrain, 1);
+        allied.updateBombs(terrain, 1, effects);
         if (b.bounces != lastBounces) {
             ++contacts;
             lastBounces = b.bounces;
@@ -189,9 +206,22 @@ TEST_F(ProjectilesFixture, BurstsAndTheirSoundsByKind) {
         allied.shrapnel.clear();
         out.log->plays.clear();
         Bomb& b = placeBomb(allied, 1000, -101, 0, 2, 0, c.kind);
-        allied.updateBombs(terrain, 2);
+        allied.updateBombs(terrain, 2, effects);
         ASSERT_TRUE(b.spent);
         ASSERT_EQ(allied.shrapnel.size(), c.fragments);
+        bool explosive = c.kind != SmokeGrenade;
+        EXPECT_EQ(effects.explosions.size(), explosive ? 1u : 0u);
+        EXPECT_EQ(effects.particles.size(), explosive ? 6u : 0u);  // dirt
+        ASSERT_EQ(effects.smoke.size(), explosive ? 6u : 24u);
+        int small = 0;
+        for (const SmokePuff& p : effects.smoke) {
+            EXPECT_LE(p.y, b.y);
+            small += p.size == 0.3f ? 1 : 0;
+        }
+        EXPECT_EQ(small, explosive ? 0 : 4);
+        effects.clearExplosions();
+        effects.clearParticles();
+        effects.clearSmoke();
         if (c.fragments) {
             // Left, right and either way, all upward, each one full step ahead of the burst.
             const float lowVx[] = {-1.9f, 1.0f, -2.0f};
@@ -234,7 +264,7 @@ TEST_F(ProjectilesFixture, BarrageMarkerSmokesCallsShellsAndExpires) {
     int firstSmoke = 0, expired = 0;
     for (int update = 1; update <= 320 && !expired; ++update) {
         std::size_t before = allied.bombs.size();
-        allied.updateBombs(terrain, 1);
+        allied.updateBombs(terrain, 1, effects);
         if (!marker.firstPuff && !firstSmoke)
             firstSmoke = update;
         if (marker.spent)
@@ -254,6 +284,16 @@ TEST_F(ProjectilesFixture, BarrageMarkerSmokesCallsShellsAndExpires) {
     EXPECT_EQ(shellUpdates, (std::vector<int>{100, 150, 200, 250, 300}));
     EXPECT_EQ(expired, 300);
     EXPECT_EQ(marker.vx, 0.0f);
+    // Red smoke: a tall first puff with the first regular one, then one every 10 time units.
+    // The shells' own bursts add white smoke, which is left out here.
+    std::vector<const SmokePuff*> red;
+    for (const SmokePuff& p : effects.smoke) {
+        if (p.red == 255 && p.green == 200 && p.blue == 200)
+            red.push_back(&p);
+    }
+    ASSERT_EQ(red.size(), 2u + 28u);
+    EXPECT_EQ(red.front()->size, 1.5f);
+    EXPECT_EQ(red.back()->size, 1.0f);
 }
 
 TEST_F(ProjectilesFixture, BombsAndFragmentsOutsideTheBattlefieldAreSpent) {
@@ -270,7 +310,7 @@ TEST_F(ProjectilesFixture, BombsAndFragmentsOutsideTheBattlefieldAreSpent) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         Bomb& b = placeBomb(allied, c.x, c.y, 0, -0.81f / 2, 0, Shell);  // gravity cancels the rise
-        allied.updateBombs(terrain, 1);
+        allied.updateBombs(terrain, 1, effects);
         EXPECT_EQ(b.spent, c.out);
         Shrapnel& s = allied.addShrapnel(c.x, c.y, 0, 0);
         s.vy = -0.14f;
@@ -350,12 +390,28 @@ TEST_F(ProjectilesFixture, BodyBoxFollowsThePosture) {
         }
         float x = 1000 + c.dx, y = -100 + c.dy;
         Bullet& b = c.vertical ? placeBullet(axis, x, y - 10, x, y) : placeBullet(axis, x + 10, y, x, y);
-        allied.applyHits(axis, s, 1, nullptr);
+        allied.applyHits(axis, s, effects, 1, nullptr);
         EXPECT_EQ(s.health, c.hit ? 2 : 3);
         EXPECT_EQ(b.spent, c.hit);
+        ASSERT_EQ(effects.particles.size(), c.hit ? 1u : 0u);
         if (c.hit) {
             EXPECT_EQ(b.x, s.x);
             EXPECT_EQ(s.underFire, 75.0f);
+            // A blood drop thrown the way the bullet travelled; at a fixed speed from a body
+            // lying down.
+            const Particle& blood = effects.particles.back();
+            EXPECT_EQ(blood.image, effect_image::kBlood);
+            EXPECT_EQ(blood.x, s.x);
+            float direction = c.dx + (c.vertical ? 0.0f : 10.0f) < 0 ? 1.0f : -1.0f;
+            if (c.posture == Lying) {
+                EXPECT_EQ(blood.vx, 0.5f * direction);
+                EXPECT_EQ(blood.vy, -0.5f);
+            } else {
+                EXPECT_GE(blood.vx * direction, 0.5f);
+                EXPECT_LE(blood.vx * direction, 1.4f + 1e-6f);
+                EXPECT_LE(blood.vy, -0.5f);
+            }
+            effects.clearParticles();
         }
     }
 }
@@ -364,13 +420,13 @@ TEST_F(ProjectilesFixture, HitsAreSampledAlongTheMoveAndWoundOncePerObject) {
     Soldier& s = grounded(allied, 1000, Assault);
     // A recon bullet moved 15 px in one time unit, through the body: samples at 1010, 1005, 1000.
     Bullet& fast = placeBullet(axis, 995, -110, 1010, -110, true);
-    allied.applyHits(axis, s, 1, nullptr);
+    allied.applyHits(axis, s, effects, 1, nullptr);
     EXPECT_TRUE(fast.spent);
     EXPECT_EQ(s.health, 2);
     // Spent objects are still tested: the same bullet, now on his x, wounds a second soldier
     // standing there.
     Soldier& other = grounded(allied, 1000, Support);
-    allied.applyHits(axis, other, 1, nullptr);
+    allied.applyHits(axis, other, effects, 1, nullptr);
     EXPECT_EQ(other.health, 2);
 
     // Fragments: one sample per 6 px actually travelled, from either army.
@@ -383,7 +439,7 @@ TEST_F(ProjectilesFixture, HitsAreSampledAlongTheMoveAndWoundOncePerObject) {
         f.previousX = 1480;
     for (Shrapnel& f : axis.shrapnel)
         f.previousX = 1520;
-    allied.applyHits(axis, target, 1, nullptr);
+    allied.applyHits(axis, target, effects, 1, nullptr);
     EXPECT_EQ(target.health, 1);  // both fragments, not his own side's bullet
     EXPECT_TRUE(allied.shrapnel.front().spent);
     EXPECT_TRUE(axis.shrapnel.front().spent);
@@ -417,7 +473,7 @@ TEST_F(ProjectilesFixture, EnemyBulletsCrossingNearThePlayerWhiz) {
         out.log->plays.clear();
         Soldier& s = grounded(allied, 1000, Assault, c.soldierY);
         placeBullet(axis, c.prevX, c.y, c.x, c.y);
-        allied.applyHits(axis, s, 1, c.isPlayer ? &s : nullptr);
+        allied.applyHits(axis, s, effects, 1, c.isPlayer ? &s : nullptr);
         EXPECT_EQ(s.health, c.health);
         if (!c.whiz) {
             EXPECT_TRUE(out.log->plays.empty());

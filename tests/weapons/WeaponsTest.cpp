@@ -172,14 +172,14 @@ TEST_F(WeaponsFixture, NoShotWhileCrouchingOrBetweenPostures) {
     s.aimAngle = 0;
     s.wantFire = true;
     s.crouch = 11;
-    useWeapons(allied, s, 1);
+    useWeapons(allied, s, 1, effects);
     s.crouch = 0;
     s.proneAngle = 90;
     s.proneProgress = 40;
-    useWeapons(allied, s, 1);
+    useWeapons(allied, s, 1, effects);
     EXPECT_TRUE(allied.bullets.empty());
     s.proneProgress = 90;  // lying flat
-    useWeapons(allied, s, 1);
+    useWeapons(allied, s, 1, effects);
     EXPECT_EQ(allied.bullets.size(), 1u);
 }
 
@@ -235,10 +235,13 @@ TEST_F(WeaponsFixture, ShellLeavesAtSixtyDegreesOnTheAimSide) {
         Soldier& s = grounded(allied, 500, Artillery);
         s.aimAngle = c.aim;
         s.mortarPower = 200;
+        effects.clearSmoke();
         std::srand(5);
+        for (int i = 0; i < 15; ++i)
+            std::rand();  // the muzzle smoke draws first
         int offset = 50 - std::rand() % 100;
         std::srand(5);
-        releaseMortar(allied, s);
+        releaseMortar(allied, s, effects);
         ASSERT_EQ(allied.bombs.size(), 1u);
         const Bomb& b = allied.bombs.back();
         EXPECT_NEAR(b.vx, 10.0f * static_cast<float>(c.side), 1e-3f);
@@ -246,6 +249,13 @@ TEST_F(WeaponsFixture, ShellLeavesAtSixtyDegreesOnTheAimSide) {
         EXPECT_EQ(b.previousX, 500.0f + 7.0f * static_cast<float>(c.side));
         EXPECT_EQ(b.previousY, -106.0f);
         EXPECT_EQ(s.mortarAimOffset, static_cast<float>(offset));
+        ASSERT_EQ(effects.smoke.size(), 5u);
+        for (const SmokePuff& p : effects.smoke) {
+            EXPECT_EQ(p.x, b.previousX);
+            EXPECT_EQ(p.y, -108.0f);
+        }
+        EXPECT_EQ(effects.smoke.front().size, 0.4f);
+        EXPECT_EQ(effects.smoke.back().size, 1.0f);
     }
 }
 
