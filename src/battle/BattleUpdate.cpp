@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/ComputerSoldier.h"
 #include "battle/PlayerInput.h"
 #include "battle/SoldierSteps.h"
 #include "battle/Weapons.h"
@@ -60,7 +61,8 @@ void toggleProne(Soldier& s, const world::Terrain& terrain) {
 }
 
 void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world::Flag* flags, float dt,
-                    const Soldier* playerSoldier, const BattleInput& input, BattleEffects& effects) {
+                    const Soldier* playerSoldier, Army& enemy, const BattleInput& input,
+                    BattleEffects& effects) {
     int previousMove = s.move;
     s.move = 0;
     s.wantCrouch = s.wantFire = s.wantThrow = s.wantProneToggle = false;
@@ -68,8 +70,8 @@ void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world
 
     if (&s == playerSoldier)
         readPlayerInput(army, s, input.aimX, input.aimY, input.mouse, input.keyboard);
-    // Seam: every other soldier is steered by the computer rules once they exist; until then
-    // he makes no request.
+    else
+        steerComputerSoldier(army, s, dt, terrain, enemy);
 
     toggleProne(s, terrain);
     turnBody(s, dt);
@@ -101,7 +103,7 @@ void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags,
             descend(s, terrain, dt);
             // Seam: the falling canopy particle of a landing joins with the effects.
         } else {
-            updateOnGround(army, s, terrain, flags, dt, playerSoldier, input, effects);
+            updateOnGround(army, s, terrain, flags, dt, playerSoldier, enemy, input, effects);
         }
         army.applyHits(enemy, s, effects, dt, playerSoldier);
         if (s.health <= 0) {
