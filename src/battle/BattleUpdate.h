@@ -10,6 +10,8 @@ class Terrain;
 
 namespace battle {
 
+class BattleEffects;
+
 // What the player's soldier is steered by in this frame.
 struct BattleInput {
     const platform::Keyboard& keyboard;
@@ -19,7 +21,8 @@ struct BattleInput {
 };
 
 void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags, float dt,
-                  const Soldier* playerSoldier, Army& enemy, const BattleInput& input);
+                  const Soldier* playerSoldier, Army& enemy, const BattleInput& input,
+                  BattleEffects& effects);
 
 // A point inside a solid terrain triangle: what soldiers stand on and cannot enter.
 bool solidForSoldiers(const world::Terrain& terrain, float x, float y);
