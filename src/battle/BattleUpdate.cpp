@@ -1,7 +1,9 @@
 #include "battle/BattleUpdate.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "battle/BattleEffects.h"
 #include "battle/ComputerSoldier.h"
 #include "battle/PlayerInput.h"
 #include "battle/SoldierSteps.h"
@@ -42,6 +44,51 @@ void keepOnGround(Soldier& s, const world::Terrain& terrain) {
 }
 
 namespace {
+
+// The canopy of a parachutist who lands or dies in the air drops away beneath him.
+void dropCanopy(BattleEffects& effects, const Soldier& s) {
+    const float life = static_cast<float>(300 + std::rand() % 100);
+    effects.addParticle(s.x, s.y - 48.0f, 0.0f, 4.0f, 0.05f, life, 30.0f, effect_image::kParachute, 255, 255,
+                        255);
+}
+
+// A drop of blood from a standing or crouching body; the draws run top to bottom.
+void bleed(BattleEffects& effects, const Soldier& s) {
+    const float y = s.y - 8.0f - static_cast<float>(std::rand() % 10);
+    const float vx = static_cast<float>(std::rand() % 3) - 1.5f;
+    const float life = static_cast<float>(500 + std::rand() % 100);
+    effects.addParticle(s.x, y, vx, -0.5f, 0.1f, life, 30.0f, effect_image::kBlood, 255, 255, 255);
+}
+
+// A drop of blood from one point of a lying body; the draws run top to bottom.
+void bleedAt(BattleEffects& effects, float x, float bodyY) {
+    const float y = bodyY + 1.0f - static_cast<float>(std::rand() % 3);
+    const float vx = static_cast<float>(std::rand() % 3) / 2.0f - 1.5f;
+    const float vy = static_cast<float>(std::rand() % 10) / 100.0f - 0.5f;
+    const float life = static_cast<float>(500 + std::rand() % 100);
+    effects.addParticle(x, y, vx, vy, 0.1f, life, 30.0f, effect_image::kBlood, 255, 255, 255);
+}
+
+// Blood, the falling canopy or the fall animation of a soldier whose health has run out.
+void playDeath(Army& army, const Soldier& s, BattleEffects& effects) {
+    const bool lyingDown = s.proneProgress > 0.0f && s.proneProgress > s.proneAngle / 2.0f;
+    if (!lyingDown) {
+        for (int i = 0; i < 4; ++i)
+            bleed(effects, s);
+    }
+    if (s.parachuting) {
+        dropCanopy(effects, s);
+        for (int i = 0; i < 3; ++i)
+            bleed(effects, s);
+    } else if (!lyingDown) {
+        effects.addExplosion(s.x, s.y, army.soldierImages(), facesLeft(s));
+    } else {
+        for (int point = 0; point < 3; ++point) {
+            for (int i = 0; i < 3; ++i)
+                bleedAt(effects, s.proneBodyX[point], s.proneBodyY[point]);
+        }
+    }
+}
 
 float groundBelow(const world::Terrain& terrain, float x, float y) {
     float g = y + 4.0f;
@@ -94,20 +141,19 @@ void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags,
     army.updateObjectiveAndEnemy(flags, enemy);
     army.measureFrontStrength();
     army.enemyFrontStrength = enemy.measureFrontStrength();
-    // Seam: whether the nearest enemy stands in thick smoke is asked of the effects once they
-    // exist; until then he never does.
-    army.nearestEnemyInSmoke = false;
+    army.nearestEnemyInSmoke =
+        army.nearestEnemy != nullptr && effects.isInSmoke(army.nearestEnemy->x, army.nearestEnemy->y - 10.0f);
 
     for (Soldier& s : army.soldiers) {
         if (s.parachuting) {
-            descend(s, terrain, dt);
-            // Seam: the falling canopy particle of a landing joins with the effects.
+            if (descend(s, terrain, dt))
+                dropCanopy(effects, s);
         } else {
             updateOnGround(army, s, terrain, flags, dt, playerSoldier, enemy, input, effects);
         }
         army.applyHits(enemy, s, effects, dt, playerSoldier);
         if (s.health <= 0) {
-            // Seam: blood and the fall animation join with the effects.
+            playDeath(army, s, effects);
             s.dead = true;
         }
     }

@@ -10,6 +10,8 @@ class Terrain;
 
 namespace battle {
 
+class BattleEffects;
+
 // What the player's soldier is steered by in this frame.
 struct BattleInput {
     const platform::Keyboard& keyboard;

@@ -1,4 +1,5 @@
 // The battle's part of a frame: the simulation step, the camera, the weather and the drawing.
+#include "battle/BattleStep.h"
 #include "battle/BattleUpdate.h"
 #include "battle/Flags.h"
 #include "shell/GameProgram.h"
@@ -7,9 +8,10 @@ namespace shell {
 
 void GameProgram::simulate() {
     const float dt = timer_.elapsed;
-    world::Flag* flags = objects_.firstFlag();
-    battle::Soldier* a = allied_.spawnReinforcements(dt, flags);
-    battle::Soldier* b = axis_.spawnReinforcements(dt, flags);
+    battle::BattleScene scene{terrain_, objects_, allied_, axis_, effects_};
+    const battle::Arrivals arrivals = battle::spawnWaves(scene, dt);
+    battle::Soldier* a = arrivals.allied;
+    battle::Soldier* b = arrivals.axis;
 
     const int halfW = config_.width / 2;
     const int halfH = config_.height / 2;
@@ -37,14 +39,7 @@ void GameProgram::simulate() {
     in.mouse.leftHeld = input_.leftButton != 0;
     in.mouse.leftPressed = input_.leftClicked != 0;
     in.mouse.rightHeld = input_.rightButton != 0;
-    battle::updateBattle(allied_, terrain_, flags, dt, playerSoldier_, axis_, in);
-    battle::updateBattle(axis_, terrain_, flags, dt, playerSoldier_, allied_, in);
-    // Bullets come next, once the weapons exist.
-    battle::updateArtilleryZones(objects_.firstZone(), dt, allied_);
-    // Bombs and shrapnel are updated here once they exist.
-    effects_.updateParticles(dt);
-    effects_.updateSmoke(dt);
-    effects_.updateExplosions(dt);
+    battle::advanceBattle(scene, dt, platform_.clock.ticks(), playerSoldier_, in);
 }
 
 void GameProgram::moveCamera() {
@@ -120,7 +115,14 @@ void GameProgram::drawFrame() {
     if (device) {
         terrain_.drawBack(*device, camX, camY);
         effects_.drawParticles(*device, camX, camY);
-        // Bullets, bombs and shrapnel draw here once they exist.
+    }
+    allied_.drawBullets(camX, camY);
+    axis_.drawBullets(camX, camY);
+    allied_.drawBombs(camX, camY);
+    axis_.drawBombs(camX, camY);
+    allied_.drawShrapnel(camX, camY);
+    axis_.drawShrapnel(camX, camY);
+    if (device) {
         effects_.drawExplosions(*device, camX, camY);
     }
     const bool removedA = allied_.drawSoldiers(camX, camY, playerSoldier_);

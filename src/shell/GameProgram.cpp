@@ -77,6 +77,8 @@ void GameProgram::handOutAssets() {
 
     allied_.setSoldierImages(assets_.alliedSoldiers);
     axis_.setSoldierImages(assets_.axisSoldiers);
+    allied_.setProjectileImages(&assets_.bullet, &assets_.bomb, &assets_.shrapnel);
+    axis_.setProjectileImages(&assets_.bullet, &assets_.bomb, &assets_.shrapnel);
     allied_.setTeamColour(kAlliedTeamColour);
     axis_.setTeamColour(kAxisTeamColour);
     allied_.setDirection(1);
@@ -162,7 +164,12 @@ void GameProgram::runFrame() {
 void GameProgram::clearBattle() {
     allied_.clearSoldiers();
     axis_.clearSoldiers();
-    // Bullets, bombs and shrapnel are emptied here as well once they exist.
+    allied_.clearBullets();
+    axis_.clearBullets();
+    allied_.clearBombs();
+    axis_.clearBombs();
+    allied_.clearShrapnel();
+    axis_.clearShrapnel();
     effects_.clearParticles();
     effects_.clearExplosions();
     effects_.clearSmoke();

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "battle/Angles.h"
 #include "battle/BattleEffects.h"
 #include "platform/testing/ScriptedInput.h"
+#include "render/Sprite.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 
@@ -275,6 +279,185 @@ TEST_F(BattleFixture, DeathFlagsTheSoldierWhoStaysUntilTheDraw) {
     EXPECT_EQ(axis.nearestEnemy, nullptr);
 }
 
+// The particle a step is expected to leave, all tinted white.
+struct ExpectedParticle {
+    float x, y, vx, vy, gravity, life;
+    int image;
+};
+
+void expectParticle(const Particle& p, const ExpectedParticle& e) {
+    EXPECT_FLOAT_EQ(p.x, e.x);
+    EXPECT_FLOAT_EQ(p.y, e.y);
+    EXPECT_FLOAT_EQ(p.vx, e.vx);
+    EXPECT_FLOAT_EQ(p.vy, e.vy);
+    EXPECT_FLOAT_EQ(p.gravity, e.gravity);
+    EXPECT_EQ(p.life, e.life);
+    EXPECT_EQ(p.fade, 30.0f);
+    EXPECT_EQ(p.image, e.image);
+    EXPECT_EQ(p.red, 255);
+    EXPECT_EQ(p.green, 255);
+    EXPECT_EQ(p.blue, 255);
+    EXPECT_FALSE(p.dead);
+}
+
+// The generator's next draws after seeding it, to replay the order in which a step uses them.
+std::vector<int> drawsAfter(unsigned seed, int count) {
+    std::srand(seed);
+    std::vector<int> draws;
+    for (int i = 0; i < count; ++i)
+        draws.push_back(std::rand());
+    return draws;
+}
+
+// A drop from a standing body uses three draws: height, sideways speed, life.
+ExpectedParticle standingBlood(float x, float y, const int* draw) {
+    return {x,    y - 8 - draw[0] % 10,   draw[1] % 3 - 1.5f,  -0.5f,
+            0.1f, 500.0f + draw[2] % 100, effect_image::kBlood};
+}
+
+ExpectedParticle canopy(float x, float y, int draw) {
+    return {x, y - 48, 0.0f, 4.0f, 0.05f, 300.0f + draw % 100, effect_image::kParachute};
+}
+
+struct DeathFixture : BattleFixture {
+    std::array<render::Sprite, kSoldierImageCount> images;
+    DeathFixture() { allied.setSoldierImages(images); }
+    std::vector<Particle> particles() const { return {effects.particles.begin(), effects.particles.end()}; }
+};
+
+TEST_F(DeathFixture, LandingDropsTheCanopyOnce) {
+    Soldier& s = allied.addSoldier(500.7f, -130.2f);
+    std::vector<int> draws = drawsAfter(11, 1);
+    std::srand(11);
+    while (s.parachuting) {
+        EXPECT_TRUE(effects.particles.empty());
+        update(allied);
+    }
+    ASSERT_EQ(effects.particles.size(), 1u);
+    expectParticle(effects.particles.front(), canopy(500, -100, draws[0]));
+    update(allied);
+    EXPECT_EQ(effects.particles.size(), 1u);
+    EXPECT_TRUE(effects.explosions.empty());
+}
+
+TEST_F(DeathFixture, StandingOrBarelyLyingSoldierBleedsAndFalls) {
+    struct Case {
+        float aim;
+        bool prone;
+        float proneProgress;  // before this update's turn of the body
+        bool mirrored;
+    } cases[] = {
+        {89.0f, false, 0.0f, false},  {90.0f, false, 0.0f, true},   {270.0f, false, 0.0f, true},
+        {271.0f, false, 0.0f, false}, {45.0f, false, 53.0f, false},  // getting up, exactly halfway
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.aim);
+        effects.clearParticles();
+        effects.clearExplosions();
+        Soldier& s = grounded(allied, 400);
+        s.aimAngle = c.aim;
+        s.prone = c.prone;
+        s.proneProgress = c.proneProgress;
+        s.proneAngle = 90;
+        s.proneSide = 1;
+        s.health = 0;
+        std::vector<int> draws = drawsAfter(5, 12);
+        std::srand(5);
+        update(allied);
+        std::vector<Particle> ps = particles();
+        ASSERT_EQ(ps.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            expectParticle(ps[i], standingBlood(400, -100, &draws[3 * i]));
+        ASSERT_EQ(effects.explosions.size(), 1u);
+        const Explosion& fall = effects.explosions.front();
+        EXPECT_EQ(fall.x, 400.0f);
+        EXPECT_EQ(fall.y, -100.0f);
+        EXPECT_EQ(fall.images, images.data());
+        EXPECT_EQ(fall.mirrored, c.mirrored);
+        EXPECT_EQ(fall.frame, 0);
+        EXPECT_TRUE(s.dead);
+        allied.removeDeadSoldiers(nullptr);
+    }
+}
+
+TEST_F(DeathFixture, DeathInTheAirLeavesTheCanopyAndSevenDrops) {
+    Soldier& s = allied.addSoldier(500, -900);
+    s.health = 0;
+    std::vector<int> draws = drawsAfter(9, 22);
+    std::srand(9);
+    update(allied);
+    std::vector<Particle> ps = particles();
+    ASSERT_EQ(ps.size(), 8u);
+    // Four drops, the canopy, then three more, all from the point he fell to in this update.
+    for (int i = 0; i < 4; ++i)
+        expectParticle(ps[i], standingBlood(500, -897, &draws[3 * i]));
+    expectParticle(ps[4], canopy(500, -897, draws[12]));
+    for (int i = 0; i < 3; ++i)
+        expectParticle(ps[5 + i], standingBlood(500, -897, &draws[13 + 3 * i]));
+    EXPECT_TRUE(effects.explosions.empty());
+    EXPECT_TRUE(s.dead);
+}
+
+TEST_F(DeathFixture, SoldierLyingMoreThanHalfwayBleedsAtHisBodyPoints) {
+    Soldier& s = grounded(allied, 400);
+    s.prone = true;
+    s.proneProgress = 33;  // 46 after this update's turn: just past half of 90
+    s.proneAngle = 90;
+    s.proneSide = 1;
+    const float bodyX[3] = {391, 400, 409};
+    const float bodyY[3] = {-99, -100, -101};
+    std::copy(std::begin(bodyX), std::end(bodyX), s.proneBodyX);
+    std::copy(std::begin(bodyY), std::end(bodyY), s.proneBodyY);
+    s.health = 0;
+    std::vector<int> draws = drawsAfter(3, 36);
+    std::srand(3);
+    update(allied);
+    ASSERT_EQ(s.proneProgress, 46.0f);
+    std::vector<Particle> ps = particles();
+    ASSERT_EQ(ps.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const int* d = &draws[4 * i];
+        const int point = i / 3;
+        // Height, sideways speed, fall speed, life; the speeds are fractions, not whole steps.
+        expectParticle(ps[i], {bodyX[point], bodyY[point] + 1 - d[0] % 3, d[1] % 3 / 2.0f - 1.5f,
+                               d[2] % 10 / 100.0f - 0.5f, 0.1f, 500.0f + d[3] % 100, effect_image::kBlood});
+    }
+    EXPECT_TRUE(effects.explosions.empty());
+    EXPECT_TRUE(s.dead);
+}
+
+TEST_F(BattleFixture, NearestEnemyIsHiddenByThickSmokeAboveHisFeet) {
+    Soldier& enemy = grounded(axis, 700);
+    grounded(allied, 400);
+    struct Case {
+        float puffY, life;
+        bool hidden;
+    } cases[] = {
+        {-125.0f, 200.0f, true},   // 15 px above the test point 10 px over his feet
+        {-94.0f, 200.0f, false},   // covers his feet but is 16 px below the test point
+        {-110.0f, 120.0f, false},  // too thin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.puffY);
+        effects.clearSmoke();
+        effects.addSmokePuff(700, c.puffY, 0, 0, c.life, 1, 0, 1);
+        update(allied);
+        EXPECT_EQ(allied.nearestEnemy, &enemy);
+        EXPECT_EQ(allied.nearestEnemyInSmoke, c.hidden);
+    }
+    // With nobody left to aim at the flag clears even inside smoke.
+    effects.clearSmoke();
+    effects.addSmokePuff(700, -110, 0, 0, 200, 1, 0, 1);
+    update(allied);
+    ASSERT_TRUE(allied.nearestEnemyInSmoke);
+    enemy.dead = true;
+    axis.removeDeadSoldiers(nullptr);
+    update(allied);
+    EXPECT_EQ(allied.nearestEnemy, nullptr);
+    EXPECT_FALSE(allied.nearestEnemyInSmoke);
+}
+
 // A whole battle frame of the steps that exist: waves, both updates, then the sweeps.
 struct Snapshot {
     std::vector<float> values;
@@ -317,6 +500,10 @@ Snapshot runBattle(unsigned seed) {
                 snap.values.push_back(static_cast<float>(v));
         }
     }
+    // The canopies of the landings draw from the same generator as everything else.
+    for (const Particle& p : run.effects.particles)
+        for (float v : {p.x, p.y, p.life})
+            snap.values.push_back(v);
     return snap;
 }
 

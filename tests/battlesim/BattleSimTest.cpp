@@ -1,7 +1,9 @@
 #include "BattleSim.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <cmath>
 
 #include <cstdio>
 #include <filesystem>
@@ -94,7 +96,11 @@ TEST_F(Fixture, ASeedReproducesTheRunAndTheSummaryComesLast) {
     std::snprintf(end, sizeof end, "t=%.2f", o.seconds);
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.back(), end);
-    EXPECT_EQ(reports.size(), static_cast<std::size_t>(o.seconds / 30.0) + 1);
+    // Periodic reports at every 30 s reached before the last frame (a run that ends just past a
+    // multiple of 30 gives that moment as its end report only), then the end report.
+    const double frameSeconds = options.elapsed * 0.02;
+    EXPECT_EQ(reports.size(),
+              static_cast<std::size_t>(std::floor((o.seconds - frameSeconds) / 30.0 + 1e-9)) + 1);
     std::ostringstream summary;
     summary << "allied_losses=" << o.alliedLosses << " axis_losses=" << o.axisLosses
             << " allied_flags=" << o.alliedFlags << " axis_flags=" << o.axisFlags << " shots=" << o.shots
