@@ -33,6 +33,14 @@ bool descend(Soldier& s, const world::Terrain& terrain, float dt) {
     }
     while (solidForSoldiers(terrain, s.x, s.y))
         s.y -= 1.0f;
+    // With nothing to land on (a column without terrain, or a whole-number x exactly on an edge
+    // that two triangles share, which neither triangle claims) he would fall for ever and his
+    // side would never get the soldier back. He comes down where a soldier walking over such a
+    // column ends up: at y = 0.
+    if (s.parachuting && s.y >= 0.0f) {
+        s.parachuting = false;
+        landed = true;
+    }
     return landed;
 }
 

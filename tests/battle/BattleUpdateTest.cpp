@@ -103,6 +103,32 @@ TEST_F(BattleFixture, DropFadeAndSwayGrowWhileFalling) {
     EXPECT_NEAR(s.parachuteSway, sway + 7.0f, 1e-4);
 }
 
+TEST_F(BattleFixture, ParachutistWithNothingBelowLandsAtTheFloor) {
+    // Over the gap, and on a vertical edge shared by two triangles (x = 2100 below), no polygon
+    // claims his column: he must still come down rather than fall for ever.
+    auto* a = terrain.addVertex(2000, -100);
+    auto* b = terrain.addVertex(2100, -100);
+    auto* c = terrain.addVertex(2100, 0);
+    auto* d = terrain.addVertex(2200, -100);
+    terrain.addPolygon(a, b, c, 0);
+    terrain.addPolygon(b, d, c, 0);
+    terrain.updateMaxX();
+    for (float x : {850.0f, 2100.0f}) {
+        Soldier& s = allied.addSoldier(x, -130);
+        int updates = 0;
+        while (s.parachuting && updates < 1000) {
+            update(allied);
+            ++updates;
+        }
+        EXPECT_FALSE(s.parachuting) << x;
+        EXPECT_EQ(s.y, 2.0f) << x;  // -130 + 3 per update first reaches 0 or more at 2
+        EXPECT_EQ(updates, 44) << x;
+        s.dead = true;
+    }
+    // Each landing dropped its canopy.
+    EXPECT_EQ(effects.particles.size(), 2u);
+}
+
 TEST_F(BattleFixture, GroundContactOverGapsAndOutsideTheTerrain) {
     struct Case {
         float x, y, expectedY;
