@@ -103,16 +103,25 @@ TEST_F(BattleFixture, DropFadeAndSwayGrowWhileFalling) {
     EXPECT_NEAR(s.parachuteSway, sway + 7.0f, 1e-4);
 }
 
-TEST_F(BattleFixture, ParachutistWithNothingBelowLandsAtTheFloor) {
-    // Over the gap, and on a vertical edge shared by two triangles (x = 2100 below), no polygon
-    // claims his column: he must still come down rather than fall for ever.
-    auto* a = terrain.addVertex(2000, -100);
-    auto* b = terrain.addVertex(2100, -100);
-    auto* c = terrain.addVertex(2100, 0);
-    auto* d = terrain.addVertex(2200, -100);
-    terrain.addPolygon(a, b, c, 0);
-    terrain.addPolygon(b, d, c, 0);
-    terrain.updateMaxX();
+// Ground from 2000 to 2200, 100 px deep, whose triangles share the vertical edge x = 2100, which
+// none of them claims.
+struct SeamFixture : BattleFixture {
+    SeamFixture() {
+        auto* a = terrain.addVertex(2000, -100);
+        auto* b = terrain.addVertex(2100, -100);
+        auto* c = terrain.addVertex(2100, 0);
+        auto* d = terrain.addVertex(2200, -100);
+        terrain.addPolygon(a, b, c, 0);
+        terrain.addPolygon(b, d, c, 0);
+        terrain.addPolygon(a, c, terrain.addVertex(2000, 0), 0);
+        terrain.addPolygon(d, terrain.addVertex(2200, 0), c, 0);
+        terrain.updateMaxX();
+    }
+};
+
+TEST_F(SeamFixture, ParachutistWithNothingBelowLandsAtTheFloor) {
+    // Over the gap, and on the shared edge, no polygon claims his column: he must still come
+    // down rather than fall for ever.
     for (float x : {850.0f, 2100.0f}) {
         Soldier& s = allied.addSoldier(x, -130);
         int updates = 0;
@@ -127,6 +136,24 @@ TEST_F(BattleFixture, ParachutistWithNothingBelowLandsAtTheFloor) {
     }
     // Each landing dropped its canopy.
     EXPECT_EQ(effects.particles.size(), 2u);
+}
+
+TEST_F(SeamFixture, SoldierWhoDropsThroughASharedEdgeIsLiftedBackOnceOffIt) {
+    Soldier s;
+    s.x = 2100.0f;
+    s.y = -100.0f;
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, 0.0f);  // nothing claims the edge: down to the floor
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, 0.0f);
+    s.x = 2101.5f;
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, -100.0f);  // lifted from inside the ground back onto it
+    // Under a real gap nothing is lifted.
+    s.x = 850.0f;
+    s.y = 0.0f;
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, 0.0f);
 }
 
 TEST_F(BattleFixture, GroundContactOverGapsAndOutsideTheTerrain) {
