@@ -20,7 +20,8 @@ int main() {
     auto window =
         platform::SdlWindow::create("Velmora", config.width, config.height, config.fullscreen, error);
     if (!window) {
-        std::fprintf(stderr, "game: cannot open the window: %s\n", error.c_str());
+        // The window's own message names what failed (the display, the size, the mode).
+        std::fprintf(stderr, "game: %s\n", error.c_str());
         return 1;
     }
     platform::GlGraphicsSystem graphics;
@@ -33,6 +34,9 @@ int main() {
 
     shell::GameProgram game(config, {*window, graphics, mice, keyboard, clock, *audio});
     if (!game.start(error)) {
+        // The drawing device keeps the reason it could not be created.
+        if (!graphics.lastError().empty())
+            error += ": " + graphics.lastError();
         std::fprintf(stderr, "game: %s\n", error.c_str());
         return 1;
     }

@@ -49,6 +49,14 @@ int Simulation::load(const std::string& path, battle::Side side, battle::Difficu
     return loaded;
 }
 
+void Simulation::raiseArmies(int cap, float interval) {
+    for (battle::Army* army : {&allied_, &axis_}) {
+        army->maxSoldiers = cap;
+        army->reinforcementInterval = interval;
+        army->reinforcementTimer = std::min(army->reinforcementTimer, interval);
+    }
+}
+
 void Simulation::step(float dt) {
     ++frame_;
     elapsedUnits_ += static_cast<double>(dt);

@@ -39,6 +39,10 @@ class Simulation {
     // reader's result (world::kLoadOk when the battle is ready).
     int load(const std::string& path, battle::Side side, battle::Difficulty difficulty, unsigned seed);
 
+    // For benchmarks and soak runs: raises both sides' soldier cap to `cap` and sends their waves
+    // every `interval` time units, so a battle keeps both sides at strength for as long as it runs.
+    void raiseArmies(int cap, float interval);
+
     // One frame of `dt` time units: the waves, the step, and the draw pass's sweep of whatever
     // the step flagged, into a device that keeps nothing.
     void step(float dt);
