@@ -33,12 +33,26 @@ bool descend(Soldier& s, const world::Terrain& terrain, float dt) {
     }
     while (solidForSoldiers(terrain, s.x, s.y))
         s.y -= 1.0f;
+    // With nothing to land on (a column without terrain, or a whole-number x exactly on an edge
+    // that two triangles share, which neither triangle claims) he would fall for ever and his
+    // side would never get the soldier back. He comes down where a soldier walking over such a
+    // column ends up: at y = 0.
+    if (s.parachuting && s.y >= 0.0f) {
+        s.parachuting = false;
+        landed = true;
+    }
     return landed;
 }
 
 void keepOnGround(Soldier& s, const world::Terrain& terrain) {
     while (!solidForSoldiers(terrain, s.x, s.y) && s.y < 0.0f)
         s.y += 5.0f;
+    // A whole-number x exactly on an edge two triangles share belongs to neither, so a soldier
+    // who steps onto it drops through the ground to the floor; where the ground reaches down to
+    // the floor he is lifted back from inside it as soon as he is off that edge. Under a real gap
+    // there is nothing solid just above the floor and he stays there.
+    if (s.y >= 0.0f && solidForSoldiers(terrain, s.x, -1.0f))
+        s.y = -1.0f;
     while (solidForSoldiers(terrain, s.x, s.y))
         s.y -= 1.0f;
 }

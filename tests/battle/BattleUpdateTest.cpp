@@ -66,6 +66,59 @@ TEST_F(BattleFixture, DropFadeAndSwayGrowWhileFalling) {
     EXPECT_NEAR(s.parachuteSway, sway + 7.0f, 1e-4);
 }
 
+// Ground from 2000 to 2200, 100 px deep, whose triangles share the vertical edge x = 2100, which
+// none of them claims.
+struct SeamFixture : BattleFixture {
+    SeamFixture() {
+        auto* a = terrain.addVertex(2000, -100);
+        auto* b = terrain.addVertex(2100, -100);
+        auto* c = terrain.addVertex(2100, 0);
+        auto* d = terrain.addVertex(2200, -100);
+        terrain.addPolygon(a, b, c, 0);
+        terrain.addPolygon(b, d, c, 0);
+        terrain.addPolygon(a, c, terrain.addVertex(2000, 0), 0);
+        terrain.addPolygon(d, terrain.addVertex(2200, 0), c, 0);
+        terrain.updateMaxX();
+    }
+};
+
+TEST_F(SeamFixture, ParachutistWithNothingBelowLandsAtTheFloor) {
+    // Over the gap, and on the shared edge, no polygon claims his column: he must still come
+    // down rather than fall for ever.
+    for (float x : {850.0f, 2100.0f}) {
+        Soldier& s = allied.addSoldier(x, -130);
+        int updates = 0;
+        while (s.parachuting && updates < 1000) {
+            update(allied);
+            ++updates;
+        }
+        EXPECT_FALSE(s.parachuting) << x;
+        EXPECT_EQ(s.y, 2.0f) << x;  // -130 + 3 per update first reaches 0 or more at 2
+        EXPECT_EQ(updates, 44) << x;
+        s.dead = true;
+    }
+    // Each landing dropped its canopy.
+    EXPECT_EQ(effects.particles.size(), 2u);
+}
+
+TEST_F(SeamFixture, SoldierWhoDropsThroughASharedEdgeIsLiftedBackOnceOffIt) {
+    Soldier s;
+    s.x = 2100.0f;
+    s.y = -100.0f;
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, 0.0f);  // nothing claims the edge: down to the floor
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, 0.0f);
+    s.x = 2101.5f;
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, -100.0f);  // lifted from inside the ground back onto it
+    // Under a real gap nothing is lifted.
+    s.x = 850.0f;
+    s.y = 0.0f;
+    keepOnGround(s, terrain);
+    EXPECT_EQ(s.y, 0.0f);
+}
+
 TEST_F(BattleFixture, GroundContactOverGapsAndOutsideTheTerrain) {
     struct Case {
         float x, y, expectedY;

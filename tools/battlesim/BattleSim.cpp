@@ -6,14 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "battle/BattleEffects.h"
-#include "battle/BattleStep.h"
-#include "platform/testing/RecordingDevice.h"
-#include "platform/testing/ScriptedInput.h"
-#include "world/BattlefieldFile.h"
-#include "world/MapObjects.h"
-#include "world/Overlays.h"
-#include "world/Terrain.h"
+#include "Simulation.h"
 
 namespace battlesim {
 
@@ -40,13 +33,6 @@ bool parseSeed(const std::string& text, unsigned& seed) {
         return false;
     seed = static_cast<unsigned>(v);
     return true;
-}
-
-int flagsHeldBy(const world::MapObjects& objects, const battle::Army& army) {
-    int n = 0;
-    for (const world::Flag& f : objects.flags())
-        n += f.owner == &army ? 1 : 0;
-    return n;
 }
 
 std::string format(const char* fmt, double seconds) {
@@ -104,16 +90,8 @@ bool parseArguments(const std::vector<std::string>& args, Options& options, std:
 }
 
 int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outcome* outcome) {
-    // Seeded before loading: the artillery zones draw their first strike time as they load.
-    std::srand(options.seed);
-
-    world::Terrain terrain;
-    world::OverlayList background;
-    world::OverlayList foreground;
-    world::MapObjects objects;
-    world::BattlefieldSettings settings;
-    const int loaded =
-        world::loadBattlefield(options.map, terrain, background, foreground, objects, settings);
+    Simulation sim;
+    const int loaded = sim.load(options.map, options.side, options.difficulty, options.seed);
     if (loaded == world::kLoadCannotOpen) {
         err << "battlesim: cannot open battlefield '" << options.map << "'\n";
         return 1;
@@ -122,28 +100,6 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
         err << "battlesim: broken battlefield '" << options.map << "'\n";
         return 1;
     }
-    terrain.updateMaxX();
-    terrain.updateMinY();
-
-    battle::Army allied;
-    battle::Army axis;
-    allied.setDirection(1);
-    axis.setDirection(-1);
-    allied.setTeamColour(0xFF00FF00u);
-    axis.setTeamColour(0xFFFF0000u);
-    allied.setOpponent(&axis);
-    axis.setOpponent(&allied);
-    battle::BattleEffects effects;
-    battle::startBattle(allied, axis, options.side, options.difficulty, objects.firstFlag(),
-                        settings.alliedFlags, settings.axisFlags);
-
-    // Nobody is the player: the keyboard and mouse are never read.
-    platform::testing::ScriptedKeyboard keyboard;
-    const battle::BattleInput input{keyboard, {}, 0.0f, 0.0f};
-    // The draw pass is what removes flagged records; it draws into a device that keeps nothing
-    // from one frame to the next.
-    platform::testing::RecordingDevice device;
-    battle::BattleScene scene{terrain, objects, allied, axis, effects};
 
     const float dt = options.elapsed;
     const double frameSeconds = static_cast<double>(dt) * kSecondsPerTimeUnit;
@@ -151,14 +107,17 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
     Outcome result;
     double nextReport = kReportEverySeconds;
     double now = 0.0;
+    battle::Army& allied = sim.allied();
+    battle::Army& axis = sim.axis();
 
     auto report = [&](std::ostream& o) {
         result.alliedLosses = allied.losses;
         result.axisLosses = axis.losses;
-        result.alliedFlags = flagsHeldBy(objects, allied);
-        result.axisFlags = flagsHeldBy(objects, axis);
+        result.alliedFlags = sim.flagsHeldBy(allied);
+        result.axisFlags = sim.flagsHeldBy(axis);
         result.alliedAlive = allied.soldierCount();
         result.axisAlive = axis.soldierCount();
+        result.shots = sim.watch().alliedShots + sim.watch().axisShots;
         o << format("t=%.2f", now) << " allied_flags=" << result.alliedFlags
           << " axis_flags=" << result.axisFlags << " allied_alive=" << allied.soldierCount()
           << " axis_alive=" << axis.soldierCount() << " allied_losses=" << allied.losses
@@ -166,33 +125,11 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
     };
 
     for (long frame = 1; frame <= frames; ++frame) {
-        // Nothing leaves a list during the step, so what it adds to the bullet lists is this
-        // frame's rifle shots.
-        const std::size_t bulletsBefore = allied.bullets.size() + axis.bullets.size();
-        battle::spawnWaves(scene, dt);
-        // The trails are paced by a millisecond clock; simulated time keeps runs reproducible.
-        const auto nowMs = static_cast<std::uint32_t>(static_cast<double>(frame) * frameSeconds * 1000.0);
-        battle::advanceBattle(scene, dt, nowMs, nullptr, input);
-        result.shots += static_cast<long>(allied.bullets.size() + axis.bullets.size() - bulletsBefore);
-
-        // The simulation's part of the draw pass, in the frame's order.
-        effects.drawParticles(device, 0, 0);
-        for (battle::Army* army : {&allied, &axis})
-            army->drawBullets(0, 0);
-        for (battle::Army* army : {&allied, &axis})
-            army->drawBombs(0, 0);
-        for (battle::Army* army : {&allied, &axis})
-            army->drawShrapnel(0, 0);
-        effects.drawExplosions(device, 0, 0);
-        allied.drawSoldiers(0, 0, nullptr);
-        axis.drawSoldiers(0, 0, nullptr);
-        effects.drawSmoke(device, 0, 0);
-        device.clearLog();
-
+        sim.step(dt);
         now = static_cast<double>(frame) * frameSeconds;
         // The battle frame's end test: no flag to rally at and nobody left.
-        const bool alliedBeaten = allied.isBeaten();
-        const bool axisBeaten = axis.isBeaten();
+        const bool alliedBeaten = sim.alliedBeaten();
+        const bool axisBeaten = sim.axisBeaten();
         if (alliedBeaten || axisBeaten) {
             result.beaten = alliedBeaten ? "allied" : "axis";
             if (alliedBeaten && axisBeaten)
@@ -208,6 +145,16 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
     }
     report(out);
     result.seconds = now;
+    result.watch = sim.watch();
+    result.digest = sim.digest();
+    const Watch& w = result.watch;
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(result.digest));
+    out << "allied_shots=" << w.alliedShots << " axis_shots=" << w.axisShots
+        << " allied_walked=" << static_cast<long>(w.alliedWalked)
+        << " axis_walked=" << static_cast<long>(w.axisWalked) << " flag_changes=" << w.flagChanges
+        << " inside_terrain=" << w.insideTerrain << format(" below_floor_seconds=%.2f", w.longestBelowFloor)
+        << " digest=" << digest << '\n';
     out << "allied_losses=" << result.alliedLosses << " axis_losses=" << result.axisLosses
         << " allied_flags=" << result.alliedFlags << " axis_flags=" << result.axisFlags
         << " shots=" << result.shots << " result=" << result.beaten << format(" seconds=%.2f", now) << '\n';

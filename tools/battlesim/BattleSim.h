@@ -2,10 +2,12 @@
 // Runs a battle on a battlefield file with both sides steered by the computer, at a fixed frame
 // time and without a window, and reports how it went. A developer's tool for tuning and for
 // checking that a battle plays out the same way from the same seed.
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "Simulation.h"
 #include "battle/Flags.h"
 
 namespace battlesim {
@@ -32,6 +34,8 @@ struct Outcome {
     long shots = 0;
     const char* beaten = "none";  // "allied", "axis" or "none"
     double seconds = 0.0;         // when a side was beaten, else the whole run
+    Watch watch;
+    std::uint64_t digest = 0;  // of the battle's state at the end
 };
 
 // Loads the battlefield and runs. Returns 0 when the run completed; 1 with a message on `err`
