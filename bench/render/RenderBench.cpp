@@ -2,53 +2,14 @@
 // device that only counts what it is given, so the figures leave the GPU out.
 #include <benchmark/benchmark.h>
 
+#include "platform/testing/CountingDevice.h"
 #include "render/Menu.h"
 #include "render/Sprite.h"
 #include "render/TextWriter.h"
 
 namespace {
 
-class Texture64 : public platform::Texture {
-  public:
-    int width() const override { return 64; }
-    int height() const override { return 64; }
-};
-
-class NullFont : public platform::Font {
-  public:
-    int pixelHeight() const override { return 11; }
-};
-
-class CountingDevice : public platform::DrawDevice {
-  public:
-    long long vertices = 0;
-    long long texts = 0;
-    platform::DeviceState state() override { return platform::DeviceState::Ok; }
-    bool reset(const platform::PresentParameters&) override { return true; }
-    void setViewport(int, int, int, int) override {}
-    void clear(std::uint32_t) override {}
-    void beginScene() override {}
-    void endScene() override {}
-    bool present() override { return true; }
-    void setAlphaBlend(bool) override {}
-    void setBlend(platform::BlendFactor, platform::BlendFactor) override {}
-    void setFilter(platform::Filter, platform::Filter) override {}
-    void setAddressMode(platform::AddressMode, platform::AddressMode) override {}
-    void setTexture(const platform::Texture*) override {}
-    void draw(platform::Primitive type, int primitives, const platform::Vertex* v) override {
-        vertices += platform::vertexCount(type, primitives);
-        benchmark::DoNotOptimize(v);
-    }
-    std::unique_ptr<platform::Texture> loadTexture(const std::string&, std::uint32_t) override {
-        return std::make_unique<Texture64>();
-    }
-    std::unique_ptr<platform::Font> createFont(const std::string&, int) override {
-        return std::make_unique<NullFont>();
-    }
-    void drawText(const platform::Font&, int, int, std::uint32_t, const char*, std::uint32_t) override {
-        ++texts;
-    }
-};
+using platform::testing::CountingDevice;
 
 void BM_SpriteDraw(benchmark::State& state) {
     CountingDevice device;

@@ -8,44 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/DrawDevice.h"
+#include "platform/testing/CountingDevice.h"
 #include "render/Sprite.h"
 #include "world/Terrain.h"
 
 namespace {
-
-// Takes every call and keeps nothing, so the figures are the terrain's own work.
-class NullDevice : public platform::DrawDevice {
-  public:
-    long long primitives = 0;
-    platform::DeviceState state() override { return platform::DeviceState::Ok; }
-    bool reset(const platform::PresentParameters&) override { return true; }
-    void setViewport(int, int, int, int) override {}
-    void clear(std::uint32_t) override {}
-    void beginScene() override {}
-    void endScene() override {}
-    bool present() override { return true; }
-    void setAlphaBlend(bool) override {}
-    void setBlend(platform::BlendFactor, platform::BlendFactor) override {}
-    void setFilter(platform::Filter, platform::Filter) override {}
-    void setAddressMode(platform::AddressMode, platform::AddressMode) override {}
-    void setTexture(const platform::Texture*) override {}
-    void draw(platform::Primitive, int count, const platform::Vertex* vertices) override {
-        primitives += count;
-        benchmark::DoNotOptimize(vertices);
-    }
-    std::unique_ptr<platform::Texture> loadTexture(const std::string&, std::uint32_t) override {
-        return std::make_unique<SizedTexture>();
-    }
-    std::unique_ptr<platform::Font> createFont(const std::string&, int) override { return nullptr; }
-    void drawText(const platform::Font&, int, int, std::uint32_t, const char*, std::uint32_t) override {}
-
-  private:
-    struct SizedTexture : platform::Texture {
-        int width() const override { return 64; }
-        int height() const override { return 64; }
-    };
-};
 
 constexpr int kColumns = 1000;
 constexpr float kColumnWidth = 8.0f;
@@ -71,7 +38,7 @@ void buildGround(world::Terrain& terrain) {
 
 struct Field {
     world::Terrain terrain;
-    NullDevice device;
+    platform::testing::CountingDevice device;
     render::Sprite textures[world::kTerrainTextureSlots];
     render::Sprite overlays[world::kOverlayImageSlots];
     Field() {

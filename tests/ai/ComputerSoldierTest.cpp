@@ -7,7 +7,7 @@
 
 #include "battle/Angles.h"
 #include "battle/BattleUpdate.h"
-#include "platform/testing/ScriptedInput.h"
+#include "support/BattleField.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 
@@ -16,31 +16,14 @@ namespace {
 
 // Flat ground 100 px deep from x = 0 to 3000; soldiers stand at y = -100. Walls are added per
 // test. The Allied army is the one steered, the Axis army holds the enemy.
-struct Front {
-    world::Terrain terrain;
-    world::MapObjects map;
-    Army allied, axis;
-
+struct Front : testing::BattleField {
     Front() {
         block(0, -100, 3000, 0);
         terrain.updateMaxX();
-        allied.setDirection(1);
-        axis.setDirection(-1);
-        allied.setOpponent(&axis);
-        axis.setOpponent(&allied);
     }
-    void block(float x0, float y0, float x1, float y1) {
-        auto* tl = terrain.addVertex(x0, y0);
-        auto* tr = terrain.addVertex(x1, y0);
-        auto* br = terrain.addVertex(x1, y1);
-        auto* bl = terrain.addVertex(x0, y1);
-        terrain.addPolygon(tl, tr, br, 0);
-        terrain.addPolygon(tl, br, bl, 0);
-    }
+    // Grounded with the randomness of his aim and mood taken out.
     Soldier& grounded(Army& army, float x, int cls = Assault, float y = -100.0f) {
-        Soldier& s = army.addSoldier(x, y);
-        applyClass(s, cls);
-        s.parachuting = false;
+        Soldier& s = BattleField::grounded(army, x, cls, y);
         s.missCount = 0;
         s.mood = 0;
         s.aimJitter = 0;

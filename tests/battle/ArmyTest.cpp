@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/BattleField.h"
+
 namespace battle {
 namespace {
 
@@ -64,12 +66,7 @@ TEST(Army, ApplyClassSetsTheClassConstants) {
 // Two armies linked as opponents, soldiers placed by x.
 struct TwoArmies {
     Army allied, axis;
-    TwoArmies() {
-        allied.setDirection(1);
-        axis.setDirection(-1);
-        allied.setOpponent(&axis);
-        axis.setOpponent(&allied);
-    }
+    TwoArmies() { testing::faceEachOther(allied, axis); }
     static Soldier& put(Army& a, float x, int cls = Assault, float y = -100.0f) {
         Soldier& s = a.addSoldier(x, y);
         applyClass(s, cls);

@@ -12,6 +12,7 @@
 #include "battle/BattleEffects.h"
 #include "platform/testing/ScriptedInput.h"
 #include "render/Sprite.h"
+#include "support/BattleField.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 // Solid ground 100 px deep from x = 0 to 2000 with a gap from 800 to 900, and a ramp rising
 // to the right from (1200, -100) to (1600, -300).
-struct Battlefield {
-    world::Terrain terrain;
-    world::MapObjects map;
-    Army allied, axis;
-    BattleEffects effects;
-    platform::testing::ScriptedKeyboard keys;
-    BattleInput input{keys, {}, 0.0f, 0.0f};
-    Soldier* player = nullptr;
-
+struct Battlefield : testing::BattleField {
     Battlefield() {
         block(0, -100, 800, 0);
         block(900, -100, 2000, 0);
@@ -37,36 +30,6 @@ struct Battlefield {
         auto* c = terrain.addVertex(1600, -100);
         terrain.addPolygon(a, b, c, 0);
         terrain.updateMaxX();
-        for (Army* army : {&allied, &axis}) {
-            army->keyLeft = 'A';
-            army->keyRight = 'D';
-            army->keyCrouch = 'S';
-            army->keyProne = 'W';
-        }
-        allied.setDirection(1);
-        axis.setDirection(-1);
-        allied.setOpponent(&axis);
-        axis.setOpponent(&allied);
-    }
-    void block(float x0, float y0, float x1, float y1) {
-        auto* tl = terrain.addVertex(x0, y0);
-        auto* tr = terrain.addVertex(x1, y0);
-        auto* br = terrain.addVertex(x1, y1);
-        auto* bl = terrain.addVertex(x0, y1);
-        terrain.addPolygon(tl, tr, br, 0);
-        terrain.addPolygon(tl, br, bl, 0);
-    }
-    // A soldier already on the ground, standing.
-    Soldier& grounded(Army& army, float x, float y = -100.0f, int cls = Assault) {
-        Soldier& s = army.addSoldier(x, y);
-        applyClass(s, cls);
-        s.parachuting = false;
-        s.walkFrame = 8;
-        return s;
-    }
-    void update(Army& army, float dt = 1.0f) {
-        updateBattle(army, terrain, map.firstFlag(), dt, player, &army == &allied ? axis : allied, input,
-                     effects);
     }
 };
 
@@ -258,7 +221,7 @@ TEST_F(BattleFixture, GoingProneOnFlatGroundStopsTheWalkAndHoldsIt) {
 }
 
 TEST_F(BattleFixture, GoingProneOnTheRampMeasuresItsSlope) {
-    Soldier& s = grounded(allied, 1400, -190);
+    Soldier& s = grounded(allied, 1400, Assault, -190);
     player = &s;
     input.aimX = 1700;  // facing right, up the ramp
     input.aimY = -215;
@@ -275,7 +238,7 @@ TEST_F(BattleFixture, GoingProneOnTheRampMeasuresItsSlope) {
 }
 
 TEST_F(BattleFixture, ArtilleryNeitherCrouchesNorGoesProne) {
-    Soldier& s = grounded(allied, 400, -100, Artillery);
+    Soldier& s = grounded(allied, 400, Artillery);
     player = &s;
     keys.press('S');
     keys.press('W');

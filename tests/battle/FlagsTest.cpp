@@ -8,6 +8,7 @@
 #include "audio/SoundEffects.h"
 #include "audio/SoundSystem.h"
 #include "platform/testing/RecordingAudio.h"
+#include "support/BattleField.h"
 #include "world/MapObjects.h"
 
 namespace battle {
@@ -16,12 +17,7 @@ namespace {
 struct FlagFixture : ::testing::Test {
     world::MapObjects map;
     Army allied, axis;
-    FlagFixture() {
-        allied.setDirection(1);
-        axis.setDirection(-1);
-        allied.setOpponent(&axis);
-        axis.setOpponent(&allied);
-    }
+    FlagFixture() { testing::faceEachOther(allied, axis); }
     world::Flag* flags() { return map.firstFlag(); }
     std::vector<world::Flag*> addFlags(std::initializer_list<float> xs) {
         std::vector<world::Flag*> out;

@@ -1,24 +1,21 @@
 // Starts the real configtool under the X display, drives it with xdotool and checks the file it
 // leaves behind. Arguments: the configtool binary and a directory for the screenshot.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-#include <poll.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "configtool/Layout.h"
+#include "support/XSession.h"
 
 namespace {
 
@@ -28,80 +25,19 @@ using namespace std::chrono_literals;
 std::string gBinary;
 std::string gArtefactDir;
 
-// Runs a shell command and returns its standard output.
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
-            out.append(buffer, n);
-        }
-        ::pclose(p);
-    }
-    return out;
-}
+using testsupport::capture;
+using testsupport::run;
 
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
-
-std::string firstLine(const std::string& text) {
-    return text.substr(0, text.find('\n'));
-}
-
-class Tool {
+// The configtool as a child process, with its dialog found once it is mapped.
+class Tool : public testsupport::ChildProcess {
   public:
-    // Runs the program in `workingDir`, its standard error going to `errorLog`.
-    Tool(const fs::path& workingDir, const fs::path& errorLog) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0) {
-                ::dup2(err, STDERR_FILENO);
-            }
-            if (::chdir(workingDir.c_str()) == 0) {
-                ::execl(gBinary.c_str(), gBinary.c_str(), static_cast<char*>(nullptr));
-            }
-            ::_exit(127);
-        }
-    }
-    ~Tool() {
-        if (pid_ > 0 && !exitCode_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
+    Tool(const fs::path& workingDir, const fs::path& errorLog)
+        : ChildProcess(gBinary, workingDir, errorLog) {}
 
     // The dialog's window id once it is mapped, or empty.
     std::string waitForWindow() const {
-        for (int i = 0; i < 600; ++i) {
-            const std::string id =
-                firstLine(capture("xdotool search --onlyvisible --name '^Velmora Config$' 2>/dev/null"));
-            if (!id.empty()) {
-                return id;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
+        return testsupport::waitForWindow("--onlyvisible --name '^Velmora Config$'");
     }
-
-    // The exit code, or nothing if the program is still running after the timeout.
-    std::optional<int> waitForExit() {
-        for (int i = 0; i < 600 && !exitCode_; ++i) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            } else {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return exitCode_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::optional<int> exitCode_;
 };
 
 const configtool::ControlTemplate& control(int id) {
@@ -166,20 +102,6 @@ class ConfigToolEndToEnd : public ::testing::Test {
     fs::path errorLog_;
 };
 
-// The window's top-left corner on the screen.
-std::pair<int, int> windowOrigin(const std::string& window) {
-    std::istringstream geometry(capture("xdotool getwindowgeometry --shell " + window));
-    int x = -1, y = -1;
-    for (std::string line; std::getline(geometry, line);) {
-        if (line.rfind("X=", 0) == 0) {
-            x = std::stoi(line.substr(2));
-        } else if (line.rfind("Y=", 0) == 0) {
-            y = std::stoi(line.substr(2));
-        }
-    }
-    return {x, y};
-}
-
 // Brightness (0..255) of one screen pixel in a screenshot file.
 int brightnessAt(const std::string& png, int x, int y) {
     const std::string v = capture("convert '" + png + "' -format '%[fx:int(255*intensity)]' -crop 1x1+" +
@@ -200,7 +122,7 @@ TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
 
     // The view must show the new check: the dot of "Cursor Keys" dark, that of "WSAD Keys" gone.
     // The dot sits 6 pixels into the radio's 12-pixel disc, which is centred on the control.
-    const auto [wx, wy] = windowOrigin(window);
+    const auto [wx, wy] = testsupport::windowOrigin(window);
     auto dot = [&](int id) {
         const auto r = configtool::toPixels(control(id));
         return std::pair{wx + r.x + 1 + 6, wy + r.y + (r.h - 12) / 2 + 6};
@@ -210,7 +132,7 @@ TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
     const auto& [wsadX, wsadY] = dot(configtool::kWsadKeys);
     int cursorDot = -1;
     for (int i = 0; i < 20; ++i) {  // the redraw may trail the click a little
-        ASSERT_TRUE(run("import -window root '" + shot + "'"));
+        ASSERT_TRUE(testsupport::screenshot(shot));
         cursorDot = brightnessAt(shot, cursorX, cursorY);
         if (cursorDot >= 0 && cursorDot < 64) {
             break;
@@ -220,10 +142,8 @@ TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
     EXPECT_LT(cursorDot, 64) << "Cursor Keys does not show as checked";
     EXPECT_GT(brightnessAt(shot, wsadX, wsadY), 192) << "WSAD Keys still shows as checked";
     // Keep the dialog alone as the artefact.
-    run("convert '" + shot + "' -crop " +
-        std::to_string(configtool::unitsToPixelsX(configtool::kDialogWidthUnits)) + "x" +
-        std::to_string(configtool::unitsToPixelsY(configtool::kDialogHeightUnits)) + "+" +
-        std::to_string(wx) + "+" + std::to_string(wy) + " +repage '" + shot + "'");
+    testsupport::crop(shot, shot, configtool::unitsToPixelsX(configtool::kDialogWidthUnits),
+                      configtool::unitsToPixelsY(configtool::kDialogHeightUnits), wx, wy);
 
     ASSERT_TRUE(click(window, configtool::kOk));
     EXPECT_EQ(tool.waitForExit(), 0) << errors();
@@ -287,54 +207,6 @@ TEST_F(ConfigToolEndToEnd, WithoutADisplayItExitsWithOneLineNamingTheCause) {
     EXPECT_FALSE(configFile().has_value());
 }
 
-// A virtual X server of our own, so that windows of tests running alongside on the shared
-// display can neither cover the dialog nor take its keyboard focus. Without Xvfb the shared
-// display is used.
-class PrivateDisplay {
-  public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                ::dup2(null, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) {
-            ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        }
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,6 +215,6 @@ int main(int argc, char** argv) {
         gBinary = argv[1];
         gArtefactDir = argv[2];
     }
-    PrivateDisplay display;
+    testsupport::PrivateDisplay display;
     return RUN_ALL_TESTS();
 }

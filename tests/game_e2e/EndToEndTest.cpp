@@ -2,21 +2,19 @@
 // title and skirmish screens with xdotool, lets the battle run until the player's soldier has
 // landed, fires, and checks screenshots of the three screens.
 // Arguments: the game binary, the data tree, a directory for the screenshots.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/XSession.h"
 
 namespace {
 
@@ -27,21 +25,7 @@ std::string gBinary;
 std::string gData;
 std::string gArtefactDir;
 
-std::string capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-bool run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
+using testsupport::run;
 
 // An 800 × 600 picture of the game window, read back from a screenshot of the root window.
 struct Shot {
@@ -66,46 +50,8 @@ bool yellowText(const unsigned char* p) {
     return p[0] > 220 && p[1] > 220 && p[2] < 60;
 }
 
-class Game {
-  public:
-    Game(const fs::path& workingDir, const fs::path& errorLog) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (err >= 0)
-                ::dup2(err, STDERR_FILENO);
-            if (::chdir(workingDir.c_str()) == 0)
-                ::execl(gBinary.c_str(), gBinary.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~Game() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            for (int i = 0; i < 100; ++i) {
-                if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
-                    return;
-                std::this_thread::sleep_for(100ms);
-            }
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  private:
-    pid_t pid_ = -1;
-};
-
 std::string waitForWindow() {
-    for (int i = 0; i < 600; ++i) {
-        std::string id = capture("xdotool search --name '^Velmora$' 2>/dev/null");
-        id = id.substr(0, id.find('\n'));
-        if (!id.empty())
-            return id;
-        std::this_thread::sleep_for(100ms);
-    }
-    return {};
+    return testsupport::waitForWindow("--name '^Velmora$'");
 }
 
 // The game reads the mouse relatively, scaled by 0.75: move by raw units.
@@ -140,15 +86,10 @@ class GameEndToEnd : public ::testing::Test {
     Shot shoot(const std::string& window, const std::string& name) {
         const std::string png = (fs::path(gArtefactDir) / name).string();
         const std::string full = (dir_ / "root.png").string();
-        EXPECT_TRUE(run("import -window root '" + full + "'"));
-        const std::string geometry = capture("xdotool getwindowgeometry --shell " + window);
-        int x = 0, y = 0;
-        if (auto p = geometry.find("X="); p != std::string::npos)
-            x = std::atoi(geometry.c_str() + p + 2);
-        if (auto p = geometry.find("Y="); p != std::string::npos)
-            y = std::atoi(geometry.c_str() + p + 2);
-        const std::string crop = "800x600+" + std::to_string(x) + "+" + std::to_string(y);
-        EXPECT_TRUE(run("convert '" + full + "' -crop " + crop + " +repage '" + png + "'"));
+        EXPECT_TRUE(testsupport::screenshot(full));
+        // Where the window's place is unknown, the corner of the screen.
+        const auto [x, y] = testsupport::windowOrigin(window);
+        EXPECT_TRUE(testsupport::crop(full, png, 800, 600, std::max(x, 0), std::max(y, 0)));
         const std::string raw = (dir_ / "shot.rgb").string();
         EXPECT_TRUE(run("convert '" + png + "' -depth 8 rgb:'" + raw + "'"));
         Shot shot;
@@ -165,7 +106,7 @@ class GameEndToEnd : public ::testing::Test {
 };
 
 TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {
-    Game game(dir_, fs::path(gArtefactDir) / "game.stderr.txt");
+    testsupport::ChildProcess game(gBinary, dir_, fs::path(gArtefactDir) / "game.stderr.txt");
     const std::string window = waitForWindow();
     ASSERT_FALSE(window.empty()) << "no game window";
     // The window opens before the assets are loaded, and the fade from black takes 1.3 s more:
@@ -258,48 +199,6 @@ TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {
     EXPECT_LT(ring / ringCount, clear / clearCount - 60) << "no crosshair ring at the cursor";
 }
 
-// A virtual X server of our own, so that windows of tests running alongside on the shared
-// display can neither cover the game nor take the pointer. Without Xvfb the shared display is used.
-class PrivateDisplay {
-  public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0)
-                ::dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (!number.empty())
-            ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,6 +209,6 @@ int main(int argc, char** argv) {
         gData = std::filesystem::absolute(argv[2]).string();
         gArtefactDir = std::filesystem::absolute(argv[3]).string();
     }
-    PrivateDisplay display;
+    testsupport::PrivateDisplay display;
     return RUN_ALL_TESTS();
 }

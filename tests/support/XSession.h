@@ -1,0 +1,183 @@
+#pragma once
+// What the end-to-end tests need to drive a real program on an X display: a private virtual
+// X server, the program as a child process, shell commands (xdotool, import, convert) and
+// their output.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace testsupport {
+
+// Runs a shell command and returns its standard output.
+inline std::string capture(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// Runs a shell command; true when it exits with 0.
+inline bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+inline std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The id of the first window xdotool finds with `searchArguments` (e.g. "--name '^Title$'"),
+// polled for up to a minute; empty if none appeared.
+inline std::string waitForWindow(const std::string& searchArguments) {
+    using namespace std::chrono_literals;
+    for (int i = 0; i < 600; ++i) {
+        const std::string id = firstLine(capture("xdotool search " + searchArguments + " 2>/dev/null"));
+        if (!id.empty())
+            return id;
+        std::this_thread::sleep_for(100ms);
+    }
+    return {};
+}
+
+// The window's top-left corner on the screen; -1 where xdotool did not say.
+inline std::pair<int, int> windowOrigin(const std::string& window) {
+    std::istringstream geometry(capture("xdotool getwindowgeometry --shell " + window));
+    int x = -1, y = -1;
+    for (std::string line; std::getline(geometry, line);) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::stoi(line.substr(2));
+        else if (line.rfind("Y=", 0) == 0)
+            y = std::stoi(line.substr(2));
+    }
+    return {x, y};
+}
+
+// Saves a screenshot of the whole screen.
+inline bool screenshot(const std::string& png) {
+    return run("import -window root '" + png + "'");
+}
+
+// Cuts the w x h area at (x, y) out of one image into another (or the same) file.
+inline bool crop(const std::string& from, const std::string& to, int w, int h, int x, int y) {
+    return run("convert '" + from + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+               std::to_string(x) + "+" + std::to_string(y) + " +repage '" + to + "'");
+}
+
+// A program run as a child in its own working directory, its standard error going to a file.
+// Stopped on destruction if it is still running: asked first, killed after ten seconds.
+class ChildProcess {
+  public:
+    ChildProcess(const std::string& program, const std::filesystem::path& workingDir,
+                 const std::filesystem::path& errorLog) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0)
+                ::dup2(err, STDERR_FILENO);
+            if (::chdir(workingDir.c_str()) == 0)
+                ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~ChildProcess() {
+        using namespace std::chrono_literals;
+        if (pid_ <= 0 || exitCode_)
+            return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+                return;
+            std::this_thread::sleep_for(100ms);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool running() {
+        poll();
+        return pid_ > 0 && !exitCode_;
+    }
+
+    // The exit code (128 + signal when killed), or nothing if it still runs after a minute.
+    std::optional<int> waitForExit() {
+        using namespace std::chrono_literals;
+        for (int i = 0; i < 600 && running(); ++i)
+            std::this_thread::sleep_for(100ms);
+        return exitCode_;
+    }
+
+  private:
+    // Reaps the child if it has ended, keeping its exit code.
+    void poll() {
+        int status = 0;
+        if (pid_ > 0 && !exitCode_ && ::waitpid(pid_, &status, WNOHANG) == pid_)
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// A virtual X server of our own for the program's lifetime, so that windows of tests running
+// alongside on the shared display can neither cover ours nor take the keyboard focus or the
+// pointer. Without Xvfb the shared display is used.
+class PrivateDisplay {
+  public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0)
+                ::dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (!number.empty())
+            ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace testsupport
