@@ -1,5 +1,6 @@
 #include "world/Terrain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -114,12 +115,14 @@ TerrainPolygon* Terrain::addPolygon(TerrainVertex* v0, TerrainVertex* v1, Terrai
     polygon->vertex[2] = v2;
     polygon->textureSlot = textureSlot;
     polygon->computeExtremes();
+    columnsValid_ = false;
     return polygons_.append(std::move(polygon));
 }
 
 void Terrain::clear() {
     vertices_.clear();
     polygons_.clear();
+    columnsValid_ = false;
 }
 
 int Terrain::vertexPosition(const TerrainVertex* vertex) const {
@@ -149,6 +152,7 @@ void Terrain::removePolygonsUsing(const TerrainVertex* vertex) {
             polygons_.remove(p);
         p = next;
     }
+    columnsValid_ = false;
 }
 
 void Terrain::refreshPolygonsOf(const TerrainVertex* vertex) {
@@ -156,6 +160,7 @@ void Terrain::refreshPolygonsOf(const TerrainVertex* vertex) {
         if (usesVertex(p, vertex))
             p.computeExtremes();
     }
+    columnsValid_ = false;
 }
 
 TerrainVertex* Terrain::findVertexNear(float x, float y, float radius) const {
@@ -193,9 +198,32 @@ TerrainVertex* Terrain::updateMinY() {
     return found;
 }
 
+void Terrain::refreshColumns() const {
+    if (columnsValid_)
+        return;
+    columnsValid_ = true;
+    std::vector<PolygonColumns::Range> boxes, spans;
+    for (TerrainPolygon& p : polygons_) {
+        // A box the corner rule leaves empty holds no point.
+        boxes.push_back({&p, p.leftmost->x, p.rightmost->x, p.leftmost->x < p.rightmost->x});
+        const float a = p.vertex[0]->x, b = p.vertex[1]->x, c = p.vertex[2]->x;
+        spans.push_back({&p, std::min({a, b, c}), std::max({a, b, c}), true});
+    }
+    pointColumns_.build(boxes);
+    spanColumns_.build(spans);
+}
+
 TerrainPolygon* Terrain::findPolygonAt(float x, float y, bool solidOnly) const {
     // Later polygons lie on top, so the last match wins. The box test is cheap and comes first.
+    refreshColumns();
     TerrainPolygon* found = nullptr;
+    if (pointColumns_.usable()) {
+        for (const PolygonColumns::Entry& e : pointColumns_.at(x)) {
+            if (counts(*e.polygon, solidOnly) && inStrictBox(*e.polygon, x, y) && e.polygon->contains(x, y))
+                found = e.polygon;
+        }
+        return found;
+    }
     for (TerrainPolygon& p : polygons_) {
         if (counts(p, solidOnly) && inStrictBox(p, x, y) && p.contains(x, y))
             found = &p;
@@ -204,7 +232,15 @@ TerrainPolygon* Terrain::findPolygonAt(float x, float y, bool solidOnly) const {
 }
 
 TerrainPolygon* Terrain::findAnyPolygonAt(float x, float y) const {
+    refreshColumns();
     TerrainPolygon* found = nullptr;
+    if (pointColumns_.usable()) {
+        for (const PolygonColumns::Entry& e : pointColumns_.at(x)) {
+            if (inStrictBox(*e.polygon, x, y) && e.polygon->contains(x, y))
+                found = e.polygon;
+        }
+        return found;
+    }
     for (TerrainPolygon& p : polygons_) {
         if (inStrictBox(p, x, y) && p.contains(x, y))
             found = &p;
@@ -212,29 +248,57 @@ TerrainPolygon* Terrain::findAnyPolygonAt(float x, float y) const {
     return found;
 }
 
+namespace {
+
+// Whether the segment crosses an edge of the polygon; the corner ranges are compared first.
+bool segmentCrosses(const TerrainPolygon& p, const TerrainLine& segment, float x1, float y1, float x2,
+                    float y2) {
+    const TerrainVertex& a = *p.vertex[0];
+    const TerrainVertex& b = *p.vertex[1];
+    const TerrainVertex& c = *p.vertex[2];
+    auto allBelow = [](float ka, float kb, float kc, float s1, float s2) {
+        return ka < s1 && ka < s2 && kb < s1 && kb < s2 && kc < s1 && kc < s2;
+    };
+    auto allAbove = [](float ka, float kb, float kc, float s1, float s2) {
+        return ka > s1 && ka > s2 && kb > s1 && kb > s2 && kc > s1 && kc > s2;
+    };
+    if (allBelow(a.x, b.x, c.x, x1, x2) || allAbove(a.x, b.x, c.x, x1, x2) ||
+        allBelow(a.y, b.y, c.y, y1, y2) || allAbove(a.y, b.y, c.y, y1, y2)) {
+        return false;
+    }
+    return linesCross(makeLine(a.x, a.y, b.x, b.y), segment) ||
+           linesCross(makeLine(a.x, a.y, c.x, c.y), segment) ||
+           linesCross(makeLine(b.x, b.y, c.x, c.y), segment);
+}
+
+}  // namespace
+
 TerrainPolygon* Terrain::segmentHitsTerrain(float x1, float y1, float x2, float y2, bool solidOnly) const {
     const TerrainLine segment = makeLine(x1, y1, x2, y2);
+    refreshColumns();
+    if (spanColumns_.usable()) {
+        // The first crossing in list order: only polygons whose corners reach the segment's x
+        // range can cross it, and each column is in list order, so a column is left at the
+        // first polygon that comes after the best crossing so far.
+        TerrainPolygon* best = nullptr;
+        int bestOrder = 0;
+        const auto [first, end] = spanColumns_.span(std::min(x1, x2), std::max(x1, x2));
+        for (std::size_t i = first; i < end; ++i) {
+            for (const PolygonColumns::Entry& e : spanColumns_.column(i)) {
+                if (best && e.order >= bestOrder)
+                    break;
+                if (counts(*e.polygon, solidOnly) && segmentCrosses(*e.polygon, segment, x1, y1, x2, y2)) {
+                    best = e.polygon;
+                    bestOrder = e.order;
+                    break;
+                }
+            }
+        }
+        return best;
+    }
     for (TerrainPolygon& p : polygons_) {
-        if (!counts(p, solidOnly))
-            continue;
-        const TerrainVertex& a = *p.vertex[0];
-        const TerrainVertex& b = *p.vertex[1];
-        const TerrainVertex& c = *p.vertex[2];
-        auto allBelow = [](float ka, float kb, float kc, float s1, float s2) {
-            return ka < s1 && ka < s2 && kb < s1 && kb < s2 && kc < s1 && kc < s2;
-        };
-        auto allAbove = [](float ka, float kb, float kc, float s1, float s2) {
-            return ka > s1 && ka > s2 && kb > s1 && kb > s2 && kc > s1 && kc > s2;
-        };
-        if (allBelow(a.x, b.x, c.x, x1, x2) || allAbove(a.x, b.x, c.x, x1, x2) ||
-            allBelow(a.y, b.y, c.y, y1, y2) || allAbove(a.y, b.y, c.y, y1, y2)) {
-            continue;
-        }
-        if (linesCross(makeLine(a.x, a.y, b.x, b.y), segment) ||
-            linesCross(makeLine(a.x, a.y, c.x, c.y), segment) ||
-            linesCross(makeLine(b.x, b.y, c.x, c.y), segment)) {
+        if (counts(p, solidOnly) && segmentCrosses(p, segment, x1, y1, x2, y2))
             return &p;
-        }
     }
     return nullptr;
 }

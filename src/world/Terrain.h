@@ -3,10 +3,12 @@
 // (x right, y down), with the point and segment queries the battle asks every frame.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/DrawDevice.h"
 #include "world/Images.h"
 #include "world/OwningList.h"
+#include "world/PolygonColumns.h"
 
 namespace world {
 
@@ -81,8 +83,12 @@ class Terrain {
     int vertexPosition(const TerrainVertex* vertex) const;
     TerrainVertex* vertexAt(int position) const;
     void removeVertex(TerrainVertex* vertex) { vertices_.remove(vertex); }
-    void removePolygon(TerrainPolygon* polygon) { polygons_.remove(polygon); }
+    void removePolygon(TerrainPolygon* polygon) {
+        polygons_.remove(polygon);
+        columnsValid_ = false;
+    }
     void removePolygonsUsing(const TerrainVertex* vertex);
+    // Whoever moves a vertex calls this afterwards: it renews the corners' roles and the lookup.
     void refreshPolygonsOf(const TerrainVertex* vertex);
     TerrainVertex* findVertexNear(float x, float y, float radius) const;
     TerrainVertex* updateMaxX();
@@ -110,8 +116,15 @@ class Terrain {
     void drawGrass(platform::DrawDevice& device, TerrainPolygon& p, int camX, int camY) const;
     void drawOutline(platform::DrawDevice& device, const TerrainPolygon& p, int camX, int camY) const;
 
+    // The point and segment queries run several times per soldier and projectile every frame;
+    // columns let them look at nearby polygons only. Rebuilt on the first query after a change.
+    void refreshColumns() const;
+
     OwningList<TerrainVertex> vertices_;
     OwningList<TerrainPolygon> polygons_;
+    mutable PolygonColumns pointColumns_;  // by strict box, for the point queries
+    mutable PolygonColumns spanColumns_;   // by corner x range, for the segment query
+    mutable bool columnsValid_ = false;
     const Image* textures_ = nullptr;
     const Image* overlays_ = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 namespace world {
 namespace {
 
@@ -192,6 +195,108 @@ TEST(TerrainView, StrictBounds) {
     EXPECT_FALSE(t.isInView(740, 51, 100, 50));
     EXPECT_TRUE(t.isInView(739.5f, 529.5f, 100, 50));
     EXPECT_FALSE(t.isInView(200, 530, 100, 50));
+}
+
+}  // namespace
+}  // namespace world
+
+namespace world {
+namespace {
+
+// Two copies of the same battlefield: in `walked` a fake polygon with an endless corner (which no
+// query counts, far below the others) stops the column lookup, so its queries walk the whole
+// list. Both must always give the same answers.
+struct TwinTerrains {
+    Terrain indexed, walked;
+
+    void add(float x0, float y0, float x1, float y1, float x2, float y2, int state) {
+        for (Terrain* t : {&indexed, &walked}) {
+            TerrainPolygon* p =
+                t->addPolygon(t->addVertex(x0, y0), t->addVertex(x1, y1), t->addVertex(x2, y2), 0);
+            p->state = state;
+        }
+    }
+    void stopColumns() {
+        TerrainPolygon* p = walked.addPolygon(walked.addVertex(0, 1e6f), walked.addVertex(INFINITY, 1e6f),
+                                              walked.addVertex(0, 2e6f), 0);
+        p->state = kStateFake;
+    }
+    // Position in the list without the stopper, 0 for none, so the copies' answers compare.
+    static int position(const Terrain& t, const TerrainPolygon* p) {
+        int i = 1;
+        for (const TerrainPolygon& q : t.polygons()) {
+            if (&q == p)
+                return i;
+            i += std::isinf(q.vertex[1]->x) ? 0 : 1;  // the stopper is not counted
+        }
+        return p ? -1 : 0;
+    }
+    int point(Terrain& t, float x, float y, int mode) {
+        return position(t, mode == 2 ? t.findAnyPolygonAt(x, y) : t.findPolygonAt(x, y, mode == 1));
+    }
+    int segment(Terrain& t, float x1, float y1, float x2, float y2, bool solidOnly) {
+        return position(t, t.segmentHitsTerrain(x1, y1, x2, y2, solidOnly));
+    }
+};
+
+TEST(TerrainLookup, ColumnsGiveTheSameAnswersAsWalkingEveryPolygonThroughEdits) {
+    std::srand(3);
+    auto coordinate = [](int range) {
+        return static_cast<float>(std::rand() % range) + static_cast<float>(std::rand() % 4) * 0.25f;
+    };
+    TwinTerrains twins;
+    // Overlapping triangles of every state, a 20,000 px wide one among them, shared whole-number x.
+    for (int i = 0; i < 300; ++i) {
+        const float x = coordinate(6000), y = -coordinate(800);
+        twins.add(x, y, x + coordinate(300), y, x + coordinate(300), y + coordinate(300), i % 3);
+    }
+    twins.add(-10000, -50, 10000, -50, 0, 0, kStateSolid);
+    twins.stopColumns();
+    auto compare = [&](const char* stage) {
+        int hits = 0;
+        for (int i = 0; i < 3000; ++i) {
+            // Whole-number points hit shared x coordinates and column borders.
+            const float x = i % 2 ? coordinate(6400) - 200.0f : static_cast<float>(std::rand() % 6400 - 200);
+            const float y = -coordinate(900);
+            for (int mode = 0; mode < 3; ++mode)
+                ASSERT_EQ(twins.point(twins.indexed, x, y, mode), twins.point(twins.walked, x, y, mode))
+                    << stage << x << ',' << y;
+            // Segments from a few pixels to a whole battlefield long, some vertical.
+            const float length =
+                static_cast<float>(std::rand() % 4 == 0 ? std::rand() % 7000 : std::rand() % 40);
+            const float x2 = i % 7 == 0 ? x : x + length - coordinate(2) * length;
+            const float y2 = y + coordinate(200) - 100.0f;
+            for (bool solidOnly : {false, true}) {
+                const int expected = twins.segment(twins.walked, x, y, x2, y2, solidOnly);
+                ASSERT_EQ(twins.segment(twins.indexed, x, y, x2, y2, solidOnly), expected)
+                    << stage << x << ',' << y << " to " << x2 << ',' << y2;
+                hits += expected ? 1 : 0;
+            }
+        }
+        EXPECT_GT(hits, 500) << stage;  // the segments do meet the terrain
+    };
+    compare("built: ");
+    // Moving a vertex (with the refresh its mover owes), removing polygons and adding one must
+    // not leave the columns behind.
+    for (Terrain* t : {&twins.indexed, &twins.walked}) {
+        TerrainVertex* moved = t->firstPolygon()->next->vertex[1];
+        moved->x += 700.0f;
+        t->refreshPolygonsOf(moved);
+    }
+    compare("moved: ");
+    for (Terrain* t : {&twins.indexed, &twins.walked})
+        t->removePolygon(t->firstPolygon()->next->next);
+    compare("removed: ");
+    for (Terrain* t : {&twins.indexed, &twins.walked})
+        t->removePolygonsUsing(t->vertexAt(40));
+    compare("removed by vertex: ");
+    twins.add(100, -900, 6000, -900, 100, 0, kStateHollow);
+    compare("grown: ");
+    // Points and segments outside every polygon, and not a number, find nothing.
+    for (float x : {-20000.0f, 30000.0f, std::nanf("")}) {
+        EXPECT_EQ(twins.indexed.findPolygonAt(x, -10.0f, false), nullptr);
+        EXPECT_EQ(twins.indexed.segmentHitsTerrain(x, -10.0f, x + 5.0f, -10.0f, false), nullptr);
+    }
 }
 
 }  // namespace
