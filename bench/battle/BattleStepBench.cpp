@@ -95,6 +95,6 @@ void BM_HeavyFirefight(benchmark::State& state) {
     }
     b.count(state);
 }
-BENCHMARK(BM_HeavyFirefight)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeavyFirefight)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,13 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/AudioDevices.h"
 #include "platform/real/GlDevice.h"
-#include "platform/real/SdlClock.h"
-#include "platform/real/SdlKeyboard.h"
-#include "platform/real/SdlMouse.h"
-#include "platform/real/SdlWindow.h"
 #include "shell/GameProgram.h"
+#include "shell/RealPlatform.h"
 
 namespace {
 
@@ -41,17 +37,13 @@ int main(int argc, char** argv) {
 
     const Clock::time_point launch = Clock::now();
     std::string error;
-    auto window = platform::SdlWindow::create("Velmora", config.width, config.height, false, error);
-    if (!window) {
+    std::unique_ptr<shell::RealPlatform> platform = shell::RealPlatform::open(config, error);
+    if (!platform) {
         std::fprintf(stderr, "no window: %s\n", error.c_str());
         return 1;
     }
-    platform::GlGraphicsSystem graphics;
-    platform::SdlMouseSystem mice;
-    platform::SdlKeyboard keyboard;
-    platform::SdlClock clock;
-    std::unique_ptr<platform::AudioOutput> audio = platform::openAudioOutput();
-    shell::GameProgram game(config, {*window, graphics, mice, keyboard, clock, *audio});
+    platform::SdlWindow* window = &platform->window();
+    shell::GameProgram game(config, platform->services());
     if (!game.start(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -11,7 +11,9 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
 
   # The game program on the real platform.
   if(TARGET velmora_platform AND TARGET velmora_platform_audio)
+    add_library(velmora_real_platform STATIC ${CMAKE_CURRENT_LIST_DIR}/RealPlatform.cpp)
+    target_link_libraries(velmora_real_platform PUBLIC velmora_game velmora_platform velmora_platform_audio)
     add_executable(game ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-    target_link_libraries(game PRIVATE velmora_game velmora_platform velmora_platform_audio)
+    target_link_libraries(game PRIVATE velmora_real_platform)
   endif()
 endif()

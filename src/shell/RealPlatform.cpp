@@ -1,0 +1,17 @@
+#include "shell/RealPlatform.h"
+
+#include "platform/audio/AudioDevices.h"
+
+namespace shell {
+
+std::unique_ptr<RealPlatform> RealPlatform::open(const GameConfig& config, std::string& error) {
+    std::unique_ptr<RealPlatform> platform(new RealPlatform());
+    platform->window_ =
+        platform::SdlWindow::create("Velmora", config.width, config.height, config.fullscreen, error);
+    if (!platform->window_)
+        return nullptr;
+    platform->audio_ = platform::openAudioOutput();
+    return platform;
+}
+
+}  // namespace shell
