@@ -135,22 +135,6 @@ TEST(Mouse, ReadsRealMotionButtonsAndKeys) {
         window->pumpEvents();
     }
     EXPECT_FALSE(keyboard.isDown('A'));
-
-    // A click that is over before the next read (a quick tap) still shows as held for one read.
-    for (int i = 0; i < 5; ++i) {
-        window->pumpEvents();
-        ASSERT_EQ(mouse->readState(state), MouseResult::Ok);
-    }
-    ASSERT_EQ(state.buttons[0], 0);
-    ASSERT_TRUE(run("xdotool click 1"));
-    SDL_Delay(200);  // both halves of the click have reached the window's queue
-    window->pumpEvents();
-    ASSERT_EQ(mouse->readState(state), MouseResult::Ok);
-    EXPECT_EQ(state.buttons[0], 0x80);
-    EXPECT_EQ(state.buttons[1], 0);
-    window->pumpEvents();
-    ASSERT_EQ(mouse->readState(state), MouseResult::Ok);
-    EXPECT_EQ(state.buttons[0], 0) << "and released at the next";
     mouse.reset();
     EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "a destroyed mouse gives the cursor back";
 }

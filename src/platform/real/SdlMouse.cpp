@@ -22,7 +22,6 @@ MouseResult SdlMouse::acquire() {
     // Motion from before the acquisition is not ours to report.
     SDL_GetRelativeMouseState(nullptr, nullptr);
     window_.takeWheel();
-    window_.takeButtonPresses();
     acquired_ = true;
     return MouseResult::Ok;
 }
@@ -41,8 +40,7 @@ MouseResult SdlMouse::readState(MouseState& state) {
         return MouseResult::InputLost;
     int dx = 0;
     int dy = 0;
-    // A button pressed and let go again since the last read counts as held for this one read.
-    Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy) | window_.takeButtonPresses();
+    Uint32 buttons = SDL_GetRelativeMouseState(&dx, &dy);
     state = MouseState{};
     state.dx = dx;
     state.dy = dy;

@@ -68,10 +68,6 @@ bool SdlWindow::pumpEvents() {
             case SDL_QUIT:  // close box, or SIGINT / SIGTERM
                 quit_ = true;
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button >= 1 && event.button.button <= 32)
-                    buttonPresses_ |= SDL_BUTTON(event.button.button);
-                break;
             case SDL_MOUSEWHEEL:
                 wheel_ +=
                     (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * 120;
@@ -110,12 +106,6 @@ bool SdlWindow::pumpEvents() {
 
 void SdlWindow::drawableSize(int& w, int& h) const {
     SDL_GL_GetDrawableSize(window_, &w, &h);
-}
-
-std::uint32_t SdlWindow::takeButtonPresses() {
-    std::uint32_t b = buttonPresses_;
-    buttonPresses_ = 0;
-    return b;
 }
 
 int SdlWindow::takeWheel() {

@@ -1,6 +1,5 @@
 #pragma once
 // The program's one SDL window with an OpenGL surface.
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,9 +33,6 @@ class SdlWindow : public Window {
     void drawableSize(int& w, int& h) const;
     // Wheel movement seen by pumpEvents since the last call, 120 per notch, away from the user positive.
     int takeWheel();
-    // The buttons (SDL button masks) that went down since the last call, released or not: a
-    // click shorter than a frame still reaches the game.
-    std::uint32_t takeButtonPresses();
 
   private:
     SdlWindow(SDL_Window* window, int width, int height, bool fullscreen);
@@ -49,7 +45,6 @@ class SdlWindow : public Window {
     bool focused_ = false;
     bool minimised_ = false;
     int wheel_ = 0;
-    std::uint32_t buttonPresses_ = 0;
 };
 
 }  // namespace platform
