@@ -43,10 +43,11 @@ inline std::string firstLine(const std::string& text) {
 }
 
 // The id of the first window xdotool finds with `searchArguments` (e.g. "--name '^Title$'"),
-// polled for up to a minute; empty if none appeared.
+// polled for up to three minutes (a sanitized program on a machine busy with other tests can take
+// more than one to open its window); empty if none appeared.
 inline std::string waitForWindow(const std::string& searchArguments) {
     using namespace std::chrono_literals;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1800; ++i) {
         const std::string id = firstLine(capture("xdotool search " + searchArguments + " 2>/dev/null"));
         if (!id.empty())
             return id;
