@@ -106,6 +106,18 @@ TEST_F(Fixture, ASeedReproducesTheRunAndTheSummaryComesLast) {
             << " allied_flags=" << o.alliedFlags << " axis_flags=" << o.axisFlags << " shots=" << o.shots
             << " result=" << o.beaten << " seconds=" << std::string(end + 2);
     EXPECT_EQ(lastLine(first.out), summary.str());
+    // Just before it, the line of checks the soak script reads.
+    const std::string withoutSummary = first.out.substr(0, first.out.rfind('\n', first.out.size() - 2) + 1);
+    const Watch& w = o.watch;
+    char checks[256];
+    std::snprintf(checks, sizeof checks,
+                  "allied_shots=%ld axis_shots=%ld allied_walked=%ld axis_walked=%ld flag_changes=%d "
+                  "inside_terrain=%ld below_floor_seconds=%.2f digest=%016llx",
+                  w.alliedShots, w.axisShots, static_cast<long>(w.alliedWalked),
+                  static_cast<long>(w.axisWalked), w.flagChanges, w.insideTerrain, w.longestBelowFloor,
+                  static_cast<unsigned long long>(o.digest));
+    EXPECT_EQ(lastLine(withoutSummary), checks);
+    EXPECT_EQ(w.alliedShots + w.axisShots, o.shots);
     // The sides fought: rifles fired, and each fielded at least its first wave.
     EXPECT_GT(o.shots, 0);
     EXPECT_GE(o.alliedAlive + o.alliedLosses, 2);
