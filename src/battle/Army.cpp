@@ -32,6 +32,13 @@ Soldier& applyClass(Soldier& soldier, int soldierClass) {
     return soldier;
 }
 
+void faceEachOther(Army& allied, Army& axis) {
+    allied.setDirection(1);
+    axis.setDirection(-1);
+    allied.setOpponent(&axis);
+    axis.setOpponent(&allied);
+}
+
 Soldier& Army::addSoldier(float x, float y) {
     Soldier& s = soldiers.emplace_back();
     s.x = x;

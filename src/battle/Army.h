@@ -179,4 +179,8 @@ class Army {
     render::Sprite* shrapnelImage_ = nullptr;
 };
 
+// Sets up the two sides of a battle: the Allied side advances to the right, the Axis side to the
+// left, each the other's opponent.
+void faceEachOther(Army& allied, Army& axis);
+
 }  // namespace battle

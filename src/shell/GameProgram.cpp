@@ -81,12 +81,9 @@ void GameProgram::handOutAssets() {
     axis_.setProjectileImages(&assets_.bullet, &assets_.bomb, &assets_.shrapnel);
     allied_.setTeamColour(kAlliedTeamColour);
     axis_.setTeamColour(kAxisTeamColour);
-    allied_.setDirection(1);
-    axis_.setDirection(-1);
+    battle::faceEachOther(allied_, axis_);
     allied_.setSounds(&sounds_);
     axis_.setSounds(&sounds_);
-    allied_.setOpponent(&axis_);
-    axis_.setOpponent(&allied_);
     effects_.setEffectImages(assets_.effects);
     effects_.setExplosionImages(assets_.explosions);
     effects_.textureFilter = config_.textureFilter;

@@ -66,7 +66,7 @@ TEST(Army, ApplyClassSetsTheClassConstants) {
 // Two armies linked as opponents, soldiers placed by x.
 struct TwoArmies {
     Army allied, axis;
-    TwoArmies() { testing::faceEachOther(allied, axis); }
+    TwoArmies() { faceEachOther(allied, axis); }
     static Soldier& put(Army& a, float x, int cls = Assault, float y = -100.0f) {
         Soldier& s = a.addSoldier(x, y);
         applyClass(s, cls);

@@ -17,7 +17,7 @@ namespace {
 struct FlagFixture : ::testing::Test {
     world::MapObjects map;
     Army allied, axis;
-    FlagFixture() { testing::faceEachOther(allied, axis); }
+    FlagFixture() { faceEachOther(allied, axis); }
     world::Flag* flags() { return map.firstFlag(); }
     std::vector<world::Flag*> addFlags(std::initializer_list<float> xs) {
         std::vector<world::Flag*> out;

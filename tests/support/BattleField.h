@@ -11,14 +11,6 @@
 
 namespace battle::testing {
 
-// The Allied army looks right, the Axis army left, each the other's opponent.
-inline void faceEachOther(Army& allied, Army& axis) {
-    allied.setDirection(1);
-    axis.setDirection(-1);
-    allied.setOpponent(&axis);
-    axis.setOpponent(&allied);
-}
-
 // Two triangles covering the rectangle; state 1 solid, 2 hollow, 0 behind everything.
 inline void addBlock(world::Terrain& terrain, float x0, float y0, float x1, float y1,
                      int state = world::kStateSolid) {

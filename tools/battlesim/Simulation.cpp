@@ -35,12 +35,7 @@ int Simulation::load(const std::string& path, battle::Side side, battle::Difficu
     terrain_.updateMaxX();
     terrain_.updateMinY();
 
-    allied_.setDirection(1);
-    axis_.setDirection(-1);
-    allied_.setTeamColour(0xFF00FF00u);
-    axis_.setTeamColour(0xFFFF0000u);
-    allied_.setOpponent(&axis_);
-    axis_.setOpponent(&allied_);
+    battle::faceEachOther(allied_, axis_);
     battle::startBattle(allied_, axis_, side, difficulty, objects_.firstFlag(), settings_.alliedFlags,
                         settings_.axisFlags);
     owners_.clear();
