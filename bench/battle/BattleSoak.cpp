@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     if (full)
         sim.raiseArmies(20, 40.0f);
     constexpr float kFrame = 0.85f;
-    const long framesPerMinute = static_cast<long>(60.0 / (kFrame * 0.02));
+    const long framesPerMinute = static_cast<long>(60.0 / (kFrame * battlesim::kSecondsPerTimeUnit));
     std::printf("minute peak_rss_kb rss_kb allied axis bullets bombs particles smoke explosions losses\n");
     bool reportedEnd = false;
     for (int minute = 1; minute <= minutes; ++minute) {

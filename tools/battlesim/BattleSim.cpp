@@ -12,7 +12,6 @@ namespace battlesim {
 
 namespace {
 
-constexpr double kSecondsPerTimeUnit = 0.02;
 constexpr double kReportEverySeconds = 30.0;
 
 const char* kUsage =
@@ -126,6 +125,7 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
 
     for (long frame = 1; frame <= frames; ++frame) {
         sim.step(dt);
+        sim.watchFrame(dt);
         now = static_cast<double>(frame) * frameSeconds;
         // The battle frame's end test: no flag to rally at and nobody left.
         const bool alliedBeaten = sim.alliedBeaten();

@@ -65,12 +65,6 @@ void Simulation::step(float dt) {
     battle::advanceBattle(scene_, dt, nowMs, nullptr, input_);
     watch_.alliedShots += static_cast<long>(allied_.bullets.size() - alliedBefore);
     watch_.axisShots += static_cast<long>(axis_.bullets.size() - axisBefore);
-    floorNow_.clear();
-    const double frameSeconds = static_cast<double>(dt) * 0.02;
-    watchSoldiers(allied_, watch_.alliedWalked, frameSeconds);
-    watchSoldiers(axis_, watch_.axisWalked, frameSeconds);
-    belowFloor_.swap(floorNow_);
-    watchFlags();
 
     // The simulation's part of the draw pass, in the frame's order.
     effects_.drawParticles(device_, 0, 0);
@@ -84,13 +78,28 @@ void Simulation::step(float dt) {
     allied_.drawSoldiers(0, 0, nullptr);
     axis_.drawSoldiers(0, 0, nullptr);
     effects_.drawSmoke(device_, 0, 0);
-    device_.clearLog();
+}
+
+void Simulation::watchFrame(float dt) {
+    const double frameSeconds = static_cast<double>(dt) * kSecondsPerTimeUnit;
+    floorNow_.clear();
+    watchSoldiers(allied_, watch_.alliedWalked, frameSeconds);
+    watchSoldiers(axis_, watch_.axisWalked, frameSeconds);
+    belowFloor_.swap(floorNow_);
+
+    std::size_t i = 0;
+    for (const world::Flag& f : objects_.flags()) {
+        if (i < owners_.size() && owners_[i] != f.owner) {
+            ++watch_.flagChanges;
+            owners_[i] = f.owner;
+        }
+        ++i;
+    }
 }
 
 void Simulation::watchSoldiers(battle::Army& army, double& walked, double frameSeconds) {
+    // Runs after the sweep: everyone still listed is alive.
     for (const battle::Soldier& s : army.soldiers) {
-        if (s.dead)
-            continue;
         if (!s.parachuting)
             walked += std::fabs(s.x - s.previousX);
         // One pixel above the feet: the lead the enemy's computer soldiers put on a target is
@@ -99,21 +108,11 @@ void Simulation::watchSoldiers(battle::Army& army, double& walked, double frameS
         if (terrain_.findPolygonAt(s.x, s.y - 1.0f, true))
             ++watch_.insideTerrain;
         if (s.y >= 0.0f) {
-            const double seconds = belowFloor_[&s] + frameSeconds;
+            const auto before = belowFloor_.find(&s);
+            const double seconds = (before == belowFloor_.end() ? 0.0 : before->second) + frameSeconds;
             floorNow_[&s] = seconds;
             watch_.longestBelowFloor = std::max(watch_.longestBelowFloor, seconds);
         }
-    }
-}
-
-void Simulation::watchFlags() {
-    std::size_t i = 0;
-    for (const world::Flag& f : objects_.flags()) {
-        if (i < owners_.size() && owners_[i] != f.owner) {
-            ++watch_.flagChanges;
-            owners_[i] = f.owner;
-        }
-        ++i;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "battle/BattleEffects.h"
 #include "battle/BattleStep.h"
 #include "battle/Flags.h"
-#include "platform/testing/RecordingDevice.h"
+#include "platform/testing/CountingDevice.h"
 #include "platform/testing/ScriptedInput.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
@@ -20,9 +20,12 @@
 
 namespace battlesim {
 
+// A time unit of the battle is 20 ms.
+inline constexpr double kSecondsPerTimeUnit = 0.02;
+
 // What the runner checks about a battle as it goes, counted over the whole run.
 struct Watch {
-    long alliedShots = 0;  // rifle bullets fired
+    long alliedShots = 0;  // rifle bullets fired (counted by every step)
     long axisShots = 0;
     double alliedWalked = 0.0;  // px walked by the side's soldiers on the ground
     double axisWalked = 0.0;
@@ -44,8 +47,11 @@ class Simulation {
     void raiseArmies(int cap, float interval);
 
     // One frame of `dt` time units: the waves, the step, and the draw pass's sweep of whatever
-    // the step flagged, into a device that keeps nothing.
+    // the step flagged, into a device that keeps nothing. Counts each side's rifle shots.
     void step(float dt);
+    // After a step of `dt`: adds that frame to the rest of what `watch()` reports (walking,
+    // buried or fallen soldiers, flag changes). Only the battle runner asks for it.
+    void watchFrame(float dt);
 
     // A side is beaten when it has no flag to rally at and nobody left.
     bool alliedBeaten() const { return allied_.isBeaten(); }
@@ -66,7 +72,6 @@ class Simulation {
 
   private:
     void watchSoldiers(battle::Army& army, double& walked, double frameSeconds);
-    void watchFlags();
 
     world::Terrain terrain_;
     world::OverlayList background_;
@@ -80,7 +85,7 @@ class Simulation {
     // Nobody is the player: the keyboard and mouse are never read.
     platform::testing::ScriptedKeyboard keyboard_;
     battle::BattleInput input_{keyboard_, {}, 0.0f, 0.0f};
-    platform::testing::RecordingDevice device_;
+    platform::testing::CountingDevice device_;
     long frame_ = 0;
     double elapsedUnits_ = 0.0;
     Watch watch_;
