@@ -213,39 +213,43 @@ void Terrain::refreshColumns() const {
     spanColumns_.build(spans);
 }
 
-TerrainPolygon* Terrain::findPolygonAt(float x, float y, bool solidOnly) const {
-    // Later polygons lie on top, so the last match wins. The box test is cheap and comes first.
-    refreshColumns();
+namespace {
+
+// The last polygon in list order that `counted` accepts and whose strict box and triangle hold the
+// point: later polygons lie on top. Only the point's column is walked when there are columns.
+template <typename Counted>
+TerrainPolygon* lastPolygonAt(const PolygonColumns& columns, const OwningList<TerrainPolygon>& polygons,
+                              float x, float y, Counted counted) {
+    // The box test is cheap and comes first.
+    auto holds = [&](const TerrainPolygon& p) {
+        return counted(p) && inStrictBox(p, x, y) && p.contains(x, y);
+    };
     TerrainPolygon* found = nullptr;
-    if (pointColumns_.usable()) {
-        for (const PolygonColumns::Entry& e : pointColumns_.at(x)) {
-            if (counts(*e.polygon, solidOnly) && inStrictBox(*e.polygon, x, y) && e.polygon->contains(x, y))
+    if (columns.usable()) {
+        for (const PolygonColumns::Entry& e : columns.at(x)) {
+            if (holds(*e.polygon))
                 found = e.polygon;
         }
         return found;
     }
-    for (TerrainPolygon& p : polygons_) {
-        if (counts(p, solidOnly) && inStrictBox(p, x, y) && p.contains(x, y))
+    for (TerrainPolygon& p : polygons) {
+        if (holds(p))
             found = &p;
     }
     return found;
 }
 
+}  // namespace
+
+TerrainPolygon* Terrain::findPolygonAt(float x, float y, bool solidOnly) const {
+    refreshColumns();
+    return lastPolygonAt(pointColumns_, polygons_, x, y,
+                         [solidOnly](const TerrainPolygon& p) { return counts(p, solidOnly); });
+}
+
 TerrainPolygon* Terrain::findAnyPolygonAt(float x, float y) const {
     refreshColumns();
-    TerrainPolygon* found = nullptr;
-    if (pointColumns_.usable()) {
-        for (const PolygonColumns::Entry& e : pointColumns_.at(x)) {
-            if (inStrictBox(*e.polygon, x, y) && e.polygon->contains(x, y))
-                found = e.polygon;
-        }
-        return found;
-    }
-    for (TerrainPolygon& p : polygons_) {
-        if (inStrictBox(p, x, y) && p.contains(x, y))
-            found = &p;
-    }
-    return found;
+    return lastPolygonAt(pointColumns_, polygons_, x, y, [](const TerrainPolygon&) { return true; });
 }
 
 namespace {
