@@ -196,17 +196,24 @@ bool strike(Object& o, float samples, const Body& body, Soldier& soldier, Battle
     return false;
 }
 
+// A projectile leaves (x, y) along the heading and starts half a step ahead, its previous
+// position at the muzzle.
+template <typename Projectile>
+void launch(Projectile& p, float x, float y, float heading, float speed) {
+    Velocity v = headingVelocity(heading, speed);
+    p.vx = v.vx;
+    p.vy = v.vy;
+    p.previousX = x;
+    p.previousY = y;
+    p.x = x + p.vx / 2.0f;
+    p.y = y + p.vy / 2.0f;
+}
+
 }  // namespace
 
 Bullet& Army::fireBullet(float x, float y, float heading, Soldier* shooter, float speed, bool recon) {
     Bullet& b = bullets.emplace_back();
-    Velocity v = headingVelocity(heading, speed);
-    b.vx = v.vx;
-    b.vy = v.vy;
-    b.previousX = x;
-    b.previousY = y;
-    b.x = x + b.vx / 2.0f;
-    b.y = y + b.vy / 2.0f;
+    launch(b, x, y, heading, speed);
     b.heading = heading;
     b.recon = recon;
     b.shooter = shooter;
@@ -215,13 +222,7 @@ Bullet& Army::fireBullet(float x, float y, float heading, Soldier* shooter, floa
 
 Bomb& Army::throwBomb(float x, float y, float bounces, int kind, float heading, float speed) {
     Bomb& b = bombs.emplace_back();
-    Velocity v = headingVelocity(heading, speed);
-    b.vx = v.vx;
-    b.vy = v.vy;
-    b.previousX = x;
-    b.previousY = y;
-    b.x = x + b.vx / 2.0f;
-    b.y = y + b.vy / 2.0f;
+    launch(b, x, y, heading, speed);
     b.bounces = static_cast<int>(bounces);
     b.kind = kind;
     return b;
