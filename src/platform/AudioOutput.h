@@ -82,4 +82,17 @@ class AudioOutput {
     virtual std::unique_ptr<StreamBuffer> createStream(int channels, int rate, std::uint32_t bytes) = 0;
 };
 
+// Bytes of one frame of a stream: 16-bit samples, one per channel.
+inline std::uint32_t streamFrameBytes(int channels) {
+    return 2u * static_cast<std::uint32_t>(channels);
+}
+
+// What `createStream` makes of its arguments: the size in bytes rounded down to whole frames, or
+// 0 for a format outside 1 or 2 channels and 8000..192000 Hz, or when no frame fits.
+inline std::uint32_t streamBytes(int channels, int rate, std::uint32_t bytes) {
+    if (channels < 1 || channels > 2 || rate < 8000 || rate > 192000)
+        return 0;
+    return bytes - bytes % streamFrameBytes(channels);
+}
+
 }  // namespace platform

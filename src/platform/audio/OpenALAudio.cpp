@@ -361,10 +361,7 @@ class AlOutput : public LoopbackAudio {
         return std::make_unique<AlSound>(dev_, b);
     }
     std::unique_ptr<StreamBuffer> createStream(int channels, int rate, std::uint32_t bytes) override {
-        if (channels < 1 || channels > 2 || rate < 8000 || rate > 192000)
-            return nullptr;
-        const std::uint32_t frameBytes = 2u * static_cast<std::uint32_t>(channels);
-        bytes -= bytes % frameBytes;
+        bytes = streamBytes(channels, rate, bytes);
         if (bytes == 0)
             return nullptr;
         alGetError();
@@ -383,7 +380,7 @@ class AlOutput : public LoopbackAudio {
         alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
         return std::make_unique<AlStream>(dev_, source, buffers,
                                           channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, rate,
-                                          frameBytes, bytes);
+                                          streamFrameBytes(channels), bytes);
     }
 
     // Mixes in slices of a device period, feeding the streams before each as a device would.

@@ -102,13 +102,10 @@ class SilentOutput : public AudioOutput {
         return std::make_unique<SilentSound>();
     }
     std::unique_ptr<StreamBuffer> createStream(int channels, int rate, std::uint32_t bytes) override {
-        if (channels < 1 || channels > 2 || rate < 8000 || rate > 192000)
-            return nullptr;
-        const std::uint32_t frameBytes = 2u * static_cast<std::uint32_t>(channels);
-        bytes -= bytes % frameBytes;
+        bytes = streamBytes(channels, rate, bytes);
         if (bytes == 0)
             return nullptr;
-        return std::make_unique<SilentStream>(clock_, frameBytes, rate, bytes);
+        return std::make_unique<SilentStream>(clock_, streamFrameBytes(channels), rate, bytes);
     }
 
   private:

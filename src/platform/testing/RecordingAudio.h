@@ -136,12 +136,13 @@ class RecordingAudio : public AudioOutput {
         return std::make_unique<RecordedSound>(path);
     }
     std::unique_ptr<StreamBuffer> createStream(int channels, int rate, std::uint32_t bytes) override {
-        if (failStreams || channels < 1 || channels > 2 || bytes == 0)
+        bytes = streamBytes(channels, rate, bytes);
+        if (failStreams || bytes == 0)
             return nullptr;
         auto rec = std::make_shared<StreamRecord>();
         rec->channels = channels;
         rec->rate = rate;
-        rec->data.assign(bytes - bytes % (2u * channels), 0);
+        rec->data.assign(bytes, 0);
         log->streams.push_back(rec);
         return std::make_unique<RecordingStream>(rec);
     }
