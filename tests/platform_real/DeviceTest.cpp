@@ -540,13 +540,7 @@ TEST(DeviceLife, CreationFailuresAreReported) {
     EXPECT_FALSE(error.empty());
 
     GlGraphicsSystem system;
-    struct NotSdl : Window {
-        bool pumpEvents() override { return true; }
-        void requestQuit() override {}
-        bool focused() const override { return true; }
-        bool minimised() const override { return false; }
-        bool fullscreen() const override { return false; }
-    } other;
+    realtest::NotSdlWindow other;
     EXPECT_EQ(system.createDevice(other, PresentParameters{}, 10, 10), nullptr);
     EXPECT_FALSE(system.lastError().empty());
 }

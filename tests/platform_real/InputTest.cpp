@@ -76,13 +76,7 @@ TEST(Mouse, AcquiredOnlyWithFocusAndLostWithIt) {
     EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the cursor is given back";
     EXPECT_EQ(mouse->acquire(), MouseResult::NotAcquired) << "no endless retry without focus";
 
-    struct NotSdl : Window {
-        bool pumpEvents() override { return true; }
-        void requestQuit() override {}
-        bool focused() const override { return true; }
-        bool minimised() const override { return false; }
-        bool fullscreen() const override { return false; }
-    } other;
+    realtest::NotSdlWindow other;
     std::unique_ptr<Mouse> none;
     EXPECT_EQ(system.createMouse(other, none), MouseResult::Failed);
     EXPECT_FALSE(none);

@@ -20,6 +20,15 @@ inline bool haveDisplay() {
             GTEST_SKIP() << "no DISPLAY is set"; \
     } while (0)
 
+// A window of some other platform: the real devices must refuse it.
+struct NotSdlWindow : platform::Window {
+    bool pumpEvents() override { return true; }
+    void requestQuit() override {}
+    bool focused() const override { return true; }
+    bool minimised() const override { return false; }
+    bool fullscreen() const override { return false; }
+};
+
 struct Screen {
     std::unique_ptr<platform::SdlWindow> window;
     std::unique_ptr<platform::GlGraphicsSystem> system;
