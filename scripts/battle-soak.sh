@@ -11,6 +11,8 @@ seed=${3:-1}
 cd "$(dirname "$0")/../$build/data"
 sim=../bin/battlesim
 failures=0
+# The value of KEY=... in a line of the runner's output.
+get() { grep -o "$1=[^ ]*" <<<"$2" | cut -d= -f2; }
 printf '%-16s %-6s %-7s %7s %7s %6s %6s %5s %-6s %8s  %s\n' map side level a_shots x_shots a_lost x_lost flags result seconds verdict
 for map in Maps/*.bfd; do
     for side in allied axis; do
@@ -19,7 +21,6 @@ for map in Maps/*.bfd; do
             again=$("$sim" "$map" --side "$side" --difficulty "$level" --seed "$seed" --seconds "$seconds")
             checks=$(tail -n 2 <<<"$out" | head -n 1)
             summary=$(tail -n 1 <<<"$out")
-            get() { grep -o "$1=[^ ]*" <<<"$2" | cut -d= -f2; }
             problems=()
             [[ $(get allied_shots "$checks") -gt 0 && $(get axis_shots "$checks") -gt 0 ]] || problems+=("a side never fired")
             [[ $(get allied_walked "$checks") -gt 0 && $(get axis_walked "$checks") -gt 0 ]] || problems+=("a side never walked")
