@@ -57,20 +57,20 @@ ArtilleryZone* MapObjects::findZoneAt(float x, float y) const {
     return found;
 }
 
-void MapObjects::drawStanding(Image& image, float x, float y, int camX, int camY, std::uint32_t colour) {
+void MapObjects::drawStanding(Image& image, float x, float y, float camX, float camY, std::uint32_t colour) {
     const int hw = image.width() / 2;
-    image.draw(x - static_cast<float>(hw) - static_cast<float>(camX),
-               y - static_cast<float>(image.height()) - static_cast<float>(camY), false, colour);
+    image.draw(x - static_cast<float>(hw) - camX, y - static_cast<float>(image.height()) - camY, false,
+               colour);
 }
 
-void MapObjects::drawFlags(int camX, int camY) {
+void MapObjects::drawFlags(float camX, float camY) {
     if (!flagImage)
         return;
     for (const Flag& f : flags_)
         drawStanding(*flagImage, f.x, f.y, camX, camY, 0xFFFFFFFFu);
 }
 
-void MapObjects::drawZones(int camX, int camY) {
+void MapObjects::drawZones(float camX, float camY) {
     if (!zoneImage)
         return;
     for (const ArtilleryZone& z : zones_)

@@ -68,16 +68,18 @@ class MapObjects {
         for (Flag& f : flags_) {
             if (static_cast<float>(camX) < f.x + 16 && static_cast<float>(camX + viewWidth) > f.x - 16 &&
                 static_cast<float>(camY) < f.y && static_cast<float>(camY + viewHeight) > f.y - 32) {
-                drawStanding(*flagImage, f.x, f.y, camX, camY, f.owner ? teamColour(*f.owner) : 0xFFFFFFFFu);
+                drawStanding(*flagImage, f.x, f.y, static_cast<float>(camX), static_cast<float>(camY),
+                             f.owner ? teamColour(*f.owner) : 0xFFFFFFFFu);
             }
         }
     }
-    // The editor's flags and zones: every one, untinted, without culling.
-    void drawFlags(int camX, int camY);
-    void drawZones(int camX, int camY);
+    // The editor's flags and zones: every one, untinted, without culling. The editor's camera
+    // is not rounded to whole pixels here.
+    void drawFlags(float camX, float camY);
+    void drawZones(float camX, float camY);
     // An image standing on a point, as flags and zones are drawn (also for the editor's
     // highlighted hover and selection).
-    static void drawStanding(Image& image, float x, float y, int camX, int camY, std::uint32_t colour);
+    static void drawStanding(Image& image, float x, float y, float camX, float camY, std::uint32_t colour);
 
     // Drops a newly placed object in steps of 2 until it lies in any terrain triangle or
     // reaches y = 0.

@@ -1,0 +1,55 @@
+#pragma once
+// Everything one editor frame works on: the platform's input, the editor state, the map, the
+// images, the tool panel and the message log. Owned by the editor program; the tools, the panel
+// and the prompts each take it by reference.
+#include <memory>
+#include <string_view>
+
+#include "editor/EditorAssets.h"
+#include "editor/EditorMap.h"
+#include "editor/EditorState.h"
+#include "editor/MessageLog.h"
+#include "editor/ToolPanel.h"
+#include "input/InputDevices.h"
+#include "input/KeyboardTextEntry.h"
+#include "platform/Keyboard.h"
+#include "platform/Window.h"
+
+namespace editor {
+
+struct Editor {
+    Editor(int width, int height, input::InputDevices& mouse, const platform::Keyboard& keys,
+           platform::Window& win)
+        : screenWidth(width), screenHeight(height), input(mouse), keyboard(keys), window(win) {}
+
+    int screenWidth;
+    int screenHeight;
+    input::InputDevices& input;
+    const platform::Keyboard& keyboard;
+    platform::Window& window;
+    float elapsed = 0.0f;  // time units of this frame
+
+    EditorState state;
+    EditorAssets assets;
+    std::unique_ptr<EditorMap> map = std::make_unique<EditorMap>();
+    ToolPanel panel;
+    MessageLog log;
+    input::KeyboardTextEntry textEntry;
+
+    // A log message that restarts the log's aging.
+    void report(std::string_view text) {
+        log.addLine(text);
+        state.logTimer = 0.0f;
+    }
+    // The cursor's world point.
+    float worldX() const { return input.cursorX + state.cameraX; }
+    float worldY() const { return input.cursorY + state.cameraY; }
+    // Replaces the map; every reference into the old one is forgotten first.
+    void replaceMap(std::unique_ptr<EditorMap> fresh) {
+        state.forgetMap();
+        map = std::move(fresh);
+        map->wire(assets, screenWidth, screenHeight);
+    }
+};
+
+}  // namespace editor
