@@ -27,24 +27,7 @@ std::string gArtefactDir;
 
 using testsupport::run;
 
-// An 800 × 600 picture of the game window, read back from a screenshot of the root window.
-struct Shot {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-
-    // Pixels inside [x0, x1) × [y0, y1) for which `test` holds.
-    template <class Test>
-    int count(int x0, int y0, int x1, int y1, Test test) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += test(at(x, y));
-        return n;
-    }
-};
+using testsupport::Shot;
 
 bool yellowText(const unsigned char* p) {
     return p[0] > 220 && p[1] > 220 && p[2] < 60;
@@ -84,21 +67,9 @@ class GameEndToEnd : public ::testing::Test {
 
     // Screenshot of the root window, saved as an artefact, cut to the game window.
     Shot shoot(const std::string& window, const std::string& name) {
-        const std::string png = (fs::path(gArtefactDir) / name).string();
-        const std::string full = (dir_ / "root.png").string();
-        EXPECT_TRUE(testsupport::screenshot(full));
-        // Where the window's place is unknown, the corner of the screen.
-        const auto [x, y] = testsupport::windowOrigin(window);
-        EXPECT_TRUE(testsupport::crop(full, png, 800, 600, std::max(x, 0), std::max(y, 0)));
-        const std::string raw = (dir_ / "shot.rgb").string();
-        EXPECT_TRUE(run("convert '" + png + "' -depth 8 rgb:'" + raw + "'"));
-        Shot shot;
-        shot.width = 800;
-        shot.height = 600;
-        std::ifstream in(raw, std::ios::binary);
-        shot.rgb.assign(std::istreambuf_iterator<char>(in), {});
-        EXPECT_EQ(shot.rgb.size(), 800u * 600u * 3u);
-        shot.rgb.resize(800u * 600u * 3u);
+        Shot shot =
+            testsupport::shootWindow(window, (fs::path(gArtefactDir) / name).string(), dir_, 800, 600);
+        EXPECT_TRUE(shot.complete) << name;
         return shot;
     }
 

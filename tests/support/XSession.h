@@ -8,15 +8,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -78,6 +82,47 @@ inline bool screenshot(const std::string& png) {
 inline bool crop(const std::string& from, const std::string& to, int w, int h, int x, int y) {
     return run("convert '" + from + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
                std::to_string(x) + "+" + std::to_string(y) + " +repage '" + to + "'");
+}
+
+// A picture of a program's window, read back from a screenshot of the root window.
+struct Shot {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+    bool complete = false;  // the screenshot was taken, cut and read whole
+
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+
+    // Pixels inside [x0, x1) × [y0, y1) for which `test` holds.
+    template <class Test>
+    int count(int x0, int y0, int x1, int y1, Test test) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(at(x, y));
+        return n;
+    }
+};
+
+// Screenshot of the root window cut to the w x h window and saved as `png`; `scratch` holds the
+// intermediate files. An empty picture of the right size where a step failed.
+inline Shot shootWindow(const std::string& window, const std::string& png,
+                        const std::filesystem::path& scratch, int w, int h) {
+    const std::string full = (scratch / "root.png").string();
+    const std::string raw = (scratch / "shot.rgb").string();
+    Shot shot;
+    shot.width = w;
+    shot.height = h;
+    // Where the window's place is unknown, the corner of the screen.
+    const auto [x, y] = windowOrigin(window);
+    if (screenshot(full) && crop(full, png, w, h, std::max(x, 0), std::max(y, 0)) &&
+        run("convert '" + png + "' -depth 8 rgb:'" + raw + "'")) {
+        std::ifstream in(raw, std::ios::binary);
+        shot.rgb.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    shot.complete = shot.rgb.size() == static_cast<size_t>(w) * h * 3;
+    shot.rgb.resize(static_cast<size_t>(w) * h * 3);
+    return shot;
 }
 
 // A program run as a child in its own working directory, its standard error going to a file.
