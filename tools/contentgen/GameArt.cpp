@@ -239,17 +239,19 @@ Image explosionFrame(int k) {
     return img;
 }
 
+// Vertex markers are tinted with the vertex's colour: light inside so the tint shows, with a
+// grey rim so a white vertex still stands out on the white map view and on light terrain.
 Image vertexImage(int size, bool ring, bool dot) {
     Image img(size, size);
     const float c = float(size) / 2.0f;
+    const Colour rim = rgb(90, 90, 90);
+    const Colour light = rgb(240, 240, 240);
+    img.disc(c, c, c, rim);
+    img.disc(c, c, c - 1.0f, light);
     if (ring) {
-        img.disc(c, c, c, rgb(245, 245, 245));
-        img.disc(c, c, c - 1.5f, 0);  // clears the middle back to undrawn
+        img.disc(c, c, c - 2.5f, rim);
+        img.disc(c, c, c - 3.5f, dot ? light : 0);  // 0 clears back to undrawn
     }
-    if (dot) {
-        img.disc(c, c, ring ? c - 3.0f : c - 0.5f, rgb(240, 240, 240));
-    }
-    img.outline(rgb(40, 40, 40));
     return img;
 }
 
@@ -285,9 +287,9 @@ void writeGameImages(Output& out) {
     for (int k = 1; k <= 12; ++k) {
         out.bmp("Graphics/explosions/exp" + std::to_string(k) + ".bmp", explosionFrame(k), Key::Black);
     }
-    out.bmp("Graphics/vertex.bmp", vertexImage(7, false, true), Key::White);
-    out.bmp("Graphics/vertex2.bmp", vertexImage(11, true, true), Key::White);
-    out.bmp("Graphics/vertex3.bmp", vertexImage(11, true, false), Key::White);
+    out.bmp("Graphics/vertex.bmp", vertexImage(9, false, true), Key::White);
+    out.bmp("Graphics/vertex2.bmp", vertexImage(13, true, true), Key::White);
+    out.bmp("Graphics/vertex3.bmp", vertexImage(13, true, false), Key::White);
     out.bmp("Graphics/bombzone.bmp", zoneImage(), Key::White);
 }
 
