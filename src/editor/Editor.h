@@ -8,7 +8,10 @@
 #include "editor/EditorAssets.h"
 #include "editor/EditorMap.h"
 #include "editor/EditorState.h"
+#include "editor/Grid.h"
+#include "editor/History.h"
 #include "editor/MessageLog.h"
+#include "editor/PlayTest.h"
 #include "editor/ToolPanel.h"
 #include "input/InputDevices.h"
 #include "input/KeyboardTextEntry.h"
@@ -36,6 +39,13 @@ struct Editor {
     MessageLog log;
     input::KeyboardTextEntry textEntry;
 
+    // Beyond the panel: undo, the grid, the file Ctrl+S saves to, the help and the play-test.
+    UndoHistory history;
+    Grid grid;
+    std::string mapFile;
+    bool helpShown = false;
+    PlayTest playTest;
+
     // A log message that restarts the log's aging.
     void report(std::string_view text) {
         log.addLine(text);
@@ -44,6 +54,9 @@ struct Editor {
     // The cursor's world point.
     float worldX() const { return input.cursorX + state.cameraX; }
     float worldY() const { return input.cursorY + state.cameraY; }
+    // Where the tools place and drag: the cursor's world point on the grid, when it is on.
+    float pointX() const { return grid.snap(worldX()); }
+    float pointY() const { return grid.snap(worldY()); }
     // Replaces the map; every reference into the old one is forgotten first.
     void replaceMap(std::unique_ptr<EditorMap> fresh) {
         state.forgetMap();

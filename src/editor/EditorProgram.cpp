@@ -40,6 +40,7 @@ bool EditorProgram::start(std::string& error) {
     editor_.log.addLine(kMakersNotice);
     editor_.state.logTimer = -50.0f;
     editor_.state.clearLinkSlots();
+    editor_.history.reset(editor_);
     started_ = true;
     return true;
 }
@@ -173,8 +174,12 @@ void EditorProgram::runEditorFrame() {
     runMapTools(editor_);
     scrollWithKeys();
     handlePrompts(editor_);
+    shortcuts_.run(editor_);
+    // A change made this frame becomes one undo step once no button is held.
+    editor_.history.settle(editor_, input_.leftButton != 0 || input_.rightButton != 0);
 
     drawEditorView(editor_, graphics_);
+    Shortcuts::drawHelp(editor_, graphics_);
     graphics_.endScene();
     graphics_.present();
 }

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "editor/Editor.h"
+#include "editor/Shortcuts.h"
 #include "input/InputDevices.h"
 #include "platform/Clock.h"
 #include "platform/DrawDevice.h"
 #include "platform/Keyboard.h"
 #include "platform/Mouse.h"
+#include "platform/Process.h"
 #include "platform/Window.h"
 #include "render/GraphicsDevice.h"
 #include "shell/Config.h"
@@ -34,6 +36,12 @@ class EditorProgram {
     ~EditorProgram();
     EditorProgram(const EditorProgram&) = delete;
     EditorProgram& operator=(const EditorProgram&) = delete;
+
+    // How a play-test starts the game (F5); without it there is no play-test. The launcher must
+    // outlive the program.
+    void setPlayTest(platform::ProcessLauncher* launcher, std::string gameProgram) {
+        editor_.playTest.setup(launcher, std::move(gameProgram));
+    }
 
     // Brings everything up in order. False, with the cause in `error`, when the drawing device
     // cannot be made.
@@ -67,6 +75,7 @@ class EditorProgram {
     input::InputDevices input_;
     shell::FrameTimer timer_;
     Editor editor_;
+    Shortcuts shortcuts_;
     bool started_ = false;
 };
 

@@ -206,6 +206,7 @@ void drawEditorView(Editor& e, render::GraphicsDevice& graphics) {
     if (e.panel.shown(e.panel.viewBackground))
         e.assets.background.drawTiled(-s.cameraX / 2, -s.cameraY / 2, e.screenWidth, e.screenHeight,
                                       s.backgroundColour);
+    e.grid.draw(*device, s.cameraX, s.cameraY, e.screenWidth, e.screenHeight);
     view.overlays();
     view.objects();
     view.terrain();

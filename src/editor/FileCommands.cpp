@@ -19,6 +19,8 @@ void newMap(Editor& e) {
     // Nothing may keep pointing into the emptied lists.
     s.forgetMap();
     e.report("New map created");
+    e.history.requestReset();
+    e.mapFile.clear();
 }
 
 bool runFileCommand(Editor& e, render::MenuItem* item) {

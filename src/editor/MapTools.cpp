@@ -49,8 +49,8 @@ void runVertexTool(Editor& e) {
         s.vertexDragArmed = s.selectedVertex == s.hoverVertex;
         s.selectedVertex = s.hoverVertex;
         if (!s.hoverVertex) {
-            const float x = e.worldX();
-            const float y = e.worldY();
+            const float x = e.pointX();
+            const float y = e.pointY();
             world::TerrainVertex* v = terrain.addVertex(x, y);
             v->colour = colourFrom(s.vertexRed, s.vertexGreen, s.vertexBlue);
             e.report(formatMessage("New vertex created at x %ld y %ld", logCoordinate(x), logCoordinate(y)));
@@ -58,8 +58,8 @@ void runVertexTool(Editor& e) {
     }
     if (held(e)) {
         if (s.selectedVertex && s.vertexDragArmed) {
-            s.selectedVertex->x = e.worldX();
-            s.selectedVertex->y = e.worldY();
+            s.selectedVertex->x = e.pointX();
+            s.selectedVertex->y = e.pointY();
             terrain.refreshPolygonsOf(s.selectedVertex);
         }
     } else {
@@ -148,8 +148,8 @@ void runOverlayTool(Editor& e) {
         s.overlayDragArmed = s.selectedOverlay == s.hoverOverlay;
         s.selectedOverlay = s.hoverOverlay;
         if (!s.hoverOverlay) {
-            const float x = e.worldX();
-            const float y = e.worldY();
+            const float x = e.pointX();
+            const float y = e.pointY();
             world::OverlayList& layer = s.foregroundLayer ? e.map->foreground : e.map->background;
             layer.add(x, y, s.overlayImage, 0xFFFFFFFFu);
             e.report(formatMessage(s.foregroundLayer ? "New forground overlay created at x %ld y %ld"
@@ -159,8 +159,8 @@ void runOverlayTool(Editor& e) {
     }
     if (held(e)) {
         if (s.selectedOverlay && s.overlayDragArmed) {
-            s.selectedOverlay->x = e.worldX();
-            s.selectedOverlay->y = e.worldY();
+            s.selectedOverlay->x = e.pointX();
+            s.selectedOverlay->y = e.pointY();
         }
     } else {
         s.overlayDragArmed = true;
@@ -186,8 +186,8 @@ void runObjectTool(Editor& e) {
     EditorMap& map = *e.map;
     if (clicked(e)) {
         if (!s.hoverFlag && !s.hoverZone) {
-            const float x = e.worldX();
-            const float y = e.worldY();
+            const float x = e.pointX();
+            const float y = e.pointY();
             // Never inside the ground, nor just above it.
             if (!map.terrain.findAnyPolygonAt(x, y + 5.0f)) {
                 if (s.objectKind == 0)

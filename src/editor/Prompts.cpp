@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "editor/MapCheck.h"
 #include "world/BattlefieldFile.h"
 
 namespace editor {
@@ -77,7 +78,7 @@ void handlePrompts(Editor& e) {
         directoryPrompt(e);
 }
 
-void saveMap(Editor& e, const std::string& fileName) {
+bool writeMap(const Editor& e, const std::string& fileName) {
     const EditorState& s = e.state;
     world::BattlefieldSettings settings;
     settings.backgroundColour = s.backgroundColour;
@@ -86,9 +87,19 @@ void saveMap(Editor& e, const std::string& fileName) {
     settings.weatherType = s.weatherType;
     settings.themeDirectory = e.assets.theme.directory();
     const EditorMap& map = *e.map;
-    const bool saved =
-        world::saveBattlefield(fileName, map.terrain, map.background, map.foreground, map.objects, settings);
+    return world::saveBattlefield(fileName, map.terrain, map.background, map.foreground, map.objects,
+                                  settings);
+}
+
+void saveMap(Editor& e, const std::string& fileName) {
+    // Warnings first, so the outcome of the save is the newest line.
+    for (const std::string& warning :
+         checkMap(*e.map, {e.state.alliedFlags, e.state.axisFlags}, e.screenWidth))
+        e.report(warning);
+    const bool saved = writeMap(e, fileName);
     e.report(saved ? "Map saved" : "Save failure - disk error");
+    if (saved)
+        e.mapFile = fileName;
 }
 
 void loadMap(Editor& e, const std::string& fileName) {
@@ -113,6 +124,8 @@ void loadMap(Editor& e, const std::string& fileName) {
         e.report("Map loaded");
         s.committedDirectory = e.assets.theme.directory();
         e.assets.theme.loadGraphicsTheme();
+        e.mapFile = fileName;
+        e.history.requestReset();
     } else {
         e.report(result == world::kLoadCannotOpen ? "Map file does not exist" : "Error loading map");
     }

@@ -10,7 +10,10 @@ void handlePrompts(Editor& editor);
 // The open prompt's caption and text.
 void drawPrompts(const Editor& editor);
 
-// Writes the map to `fileName` and logs the outcome.
+// Writes the map to `fileName` through the safe save; false when it could not be written.
+bool writeMap(const Editor& editor, const std::string& fileName);
+// Logs the map check's warnings, writes the map to `fileName` and logs the outcome; a written
+// file becomes the one Ctrl+S saves to.
 void saveMap(Editor& editor, const std::string& fileName);
 // Reads `fileName` into a fresh map that replaces the edited one only when the whole file was
 // read; logs the outcome and shows the map-wide values on the panel.

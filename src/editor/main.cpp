@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/EditorProgram.h"
+#include "platform/Process.h"
 #include "platform/real/GlDevice.h"
 #include "platform/real/SdlClock.h"
 #include "platform/real/SdlKeyboard.h"
@@ -26,8 +27,10 @@ int main() {
     platform::SdlMouseSystem mice;
     platform::SdlKeyboard keyboard;
     platform::SdlClock clock;
+    platform::PosixLauncher launcher;
 
     editor::EditorProgram program(config, {*window, graphics, mice, keyboard, clock});
+    program.setPlayTest(&launcher, platform::siblingProgram({"game", "velmora"}));
     if (!program.start(error)) {
         if (!graphics.lastError().empty())
             error += ": " + graphics.lastError();

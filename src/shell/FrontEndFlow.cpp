@@ -88,6 +88,9 @@ void GameProgram::runFrontEnd() {
             frontEnd_.creditsShown = false;
         } else if (allied_.rallyFlag && axis_.rallyFlag && !frontEnd_.battleAbandoned) {
             menus_.pause.visible = true;
+        } else if (directBattle()) {
+            // Started for one battle: leaving it ends the game.
+            platform_.window.requestQuit();
         } else {
             startMenuBattle();
         }

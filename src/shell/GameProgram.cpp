@@ -64,7 +64,10 @@ bool GameProgram::start(std::string& error) {
     std::srand(platform_.clock.ticks());
     started_ = true;
 
-    startMenuBattle();
+    if (direct_)
+        startDirectBattle();
+    else
+        startMenuBattle();
     weather_.init(config_.width, config_.height);
     return true;
 }
@@ -205,8 +208,22 @@ void GameProgram::startMenuBattle() {
     fadeAlpha_ = 255.0f;
 }
 
+void GameProgram::startDirectBattle() {
+    clearBattle();
+    menus_.title.visible = false;
+    menus_.skirmish.visible = false;
+    menus_.pause.visible = false;
+    frontEnd_.team = direct_->team;
+    frontEnd_.difficulty = direct_->difficulty;
+    startBattleOn(direct_->file);
+}
+
 void GameProgram::startSkirmish() {
-    loadBattlefieldAndTheme(std::string("Maps/") + frontEnd_.selectedMapFile);
+    startBattleOn(std::string("Maps/") + frontEnd_.selectedMapFile);
+}
+
+void GameProgram::startBattleOn(const std::string& fileName) {
+    loadBattlefieldAndTheme(fileName);
     terrain_.updateMaxX();
     terrain_.updateMinY();
     const int halfW = config_.width / 2;

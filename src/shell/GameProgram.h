@@ -3,6 +3,7 @@
 // runs one frame at a time and takes them down in order. The platform services (window,
 // drawing system, mouse, keyboard, clock, sound output) are handed in, so the whole life cycle
 // also runs against the test implementations.
+#include <optional>
 #include <string>
 
 #include "audio/MusicPlayer.h"
@@ -23,6 +24,7 @@
 #include "shell/BattleHud.h"
 #include "shell/Camera.h"
 #include "shell/Config.h"
+#include "shell/DirectBattle.h"
 #include "shell/FrameTimer.h"
 #include "shell/FrontEnd.h"
 #include "shell/Weather.h"
@@ -77,6 +79,10 @@ class GameProgram {
     void startMenuBattle();
     // The player's battle on the chosen battlefield.
     void startSkirmish();
+    // Before start(): the game opens straight into a battle on this battlefield and ends when
+    // the player leaves that battle, instead of showing the title screen.
+    void setDirectBattle(DirectBattle battle) { direct_ = std::move(battle); }
+    bool directBattle() const { return direct_.has_value(); }
 
     // True when the battle runs this frame: no menu, no credits, not abandoned.
     bool battleAdvances() const;
@@ -110,6 +116,8 @@ class GameProgram {
     void loadBattlefieldAndTheme(const std::string& fileName);
     void clampCursor();
     void playButton();
+    void startBattleOn(const std::string& fileName);
+    void startDirectBattle();
 
     // Front end (FrontEndFlow.cpp).
     void runFrontEnd();
@@ -153,6 +161,7 @@ class GameProgram {
     Weather weather_;
     ClassChoice classChoice_;
     float fadeAlpha_ = 0.0f;
+    std::optional<DirectBattle> direct_;
 
     bool fontsRegistered_ = false;
     bool started_ = false;
