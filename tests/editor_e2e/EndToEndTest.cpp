@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -137,6 +139,105 @@ TEST_F(EditorEndToEnd, BuildsATriangleWithAFlagAndSavesIt) {
     // "Exit" ends the program cleanly.
     pointer.clickAt(700, 212);
     EXPECT_EQ(editor.waitForExit(), std::optional<int>(0));
+}
+
+// Holds a key combination long enough for a few frames, e.g. {"ctrl", "z"}.
+void chord(std::initializer_list<const char*> keys) {
+    std::string down = "xdotool", up = "xdotool";
+    for (const char* k : keys)
+        down += std::string(" keydown ") + k;
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        up += std::string(" keyup ") + *it;
+    run(down);
+    std::this_thread::sleep_for(200ms);
+    run(up);
+    std::this_thread::sleep_for(300ms);
+}
+
+TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) {
+    // The play-test starts the game that sits beside the editor.
+    ASSERT_TRUE(fs::exists(fs::path(gBinary).parent_path() / "game"));
+    testsupport::ChildProcess editor(gBinary, dir_, fs::path(gArtefactDir) / "editor-extras.stderr.txt");
+    const std::string window = testsupport::waitForWindow("--name '^Velmora Editor$'");
+    ASSERT_FALSE(window.empty()) << "no editor window";
+    std::this_thread::sleep_for(3s);
+
+    // Ground for a battle: two triangles from x 0 to 576 at y -128, built on the 32-px grid.
+    Pointer pointer;
+    chord({"ctrl", "g"});
+    chord({"ctrl", "g"});
+    chord({"ctrl", "g"});
+    pointer.clickAt(32, 440);   // world (0, -128)
+    pointer.clickAt(608, 440);  // world (576, -128)
+    pointer.clickAt(608, 568);  // world (576, 0)
+    pointer.clickAt(32, 568);   // world (0, 0)
+    pointer.clickAt(738, 82);   // "Polygons"
+    pointer.clickAt(700, 144);  // "Link Vertecies"
+    pointer.clickAt(32, 440);
+    pointer.clickAt(608, 440);
+    pointer.clickAt(608, 568);
+    pointer.clickAt(700, 144);
+    pointer.clickAt(32, 440);
+    pointer.clickAt(608, 568);
+    pointer.clickAt(32, 568);
+    // Select the second triangle and delete it; Ctrl+Z brings it back.
+    pointer.clickAt(700, 162);  // "Select Polygons"
+    pointer.clickAt(150, 540);
+    holdKey("Delete");
+    chord({"ctrl", "z"});
+    // Flags for both sides on the ground.
+    pointer.clickAt(672, 100);  // "Objects"
+    pointer.clickAt(96, 300);
+    pointer.clickAt(544, 300);
+    // Ctrl+S with no name yet opens the Save Map prompt.
+    chord({"ctrl", "s"});
+    for (const char* key : {"h", "i", "l", "l"})
+        holdKey(key);
+    holdKey("Return");
+
+    world::Terrain terrain;
+    world::OverlayList back, front;
+    world::MapObjects objects;
+    world::BattlefieldSettings settings;
+    ASSERT_EQ(world::loadBattlefield((dir_ / "hill.bfd").string(), terrain, back, front, objects, settings),
+              world::kLoadOk);
+    EXPECT_EQ(terrain.polygonCount(), 2);
+    EXPECT_EQ(objects.flagCount(), 2);
+
+    // F5: the game opens straight into a battle on the map.
+    holdKey("F5");
+    const std::string game = testsupport::waitForWindow("--name '^Velmora$'");
+    ASSERT_FALSE(game.empty()) << "no game window";
+    std::this_thread::sleep_for(8s);  // loading, and the fade from black
+    const Shot battle = testsupport::shootWindow(
+        game, (fs::path(gArtefactDir) / "editor-playtest.png").string(), dir_, 800, 600);
+    ASSERT_TRUE(battle.complete);
+    // The battle's sky above and the map's ground (the default theme's brown dirt) at the bottom.
+    const auto brown = [](const unsigned char* p) { return p[0] > p[2] + 30; };
+    const auto sky = [](const unsigned char* p) { return p[2] > p[0] + 10; };
+    EXPECT_GT(battle.count(0, 520, 800, 600, brown), 800 * 80 / 3);
+    EXPECT_GT(battle.count(0, 0, 800, 200, sky), 800 * 200 / 2);
+
+    // Closing the game brings the editor back with its map as it was.
+    ASSERT_TRUE(run("pkill -TERM -f -- '--battlefiel[d]'"));
+    for (int i = 0; i < 100 && !testsupport::capture("xdotool search --name '^Velmora$' 2>/dev/null").empty();
+         ++i)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(editor.running());
+    // "Play-test ended" in the log, which shows it for about a second.
+    const auto red = [](const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; };
+    int ended = 0;
+    for (int i = 0; i < 20 && ended <= 20; ++i) {
+        const Shot after = testsupport::shootWindow(
+            window, (fs::path(gArtefactDir) / "editor-after-playtest.png").string(), dir_, 800, 600);
+        ended = after.count(20, 15, 400, 80, red);
+    }
+    EXPECT_GT(ended, 20);
+    // The temporary copy is gone; the saved map is untouched.
+    EXPECT_TRUE(testsupport::capture("ls /tmp/velmora-playtest-*.bfd 2>/dev/null").empty());
+    EXPECT_EQ(world::loadBattlefield((dir_ / "hill.bfd").string(), terrain, back, front, objects, settings),
+              world::kLoadOk);
+    EXPECT_EQ(terrain.polygonCount(), 2);
 }
 
 }  // namespace
