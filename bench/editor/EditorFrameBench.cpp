@@ -11,13 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/EditorProgram.h"
+#include "editor/EditorPlatform.h"
 #include "editor/Prompts.h"
-#include "platform/real/GlDevice.h"
-#include "platform/real/SdlClock.h"
-#include "platform/real/SdlKeyboard.h"
-#include "platform/real/SdlMouse.h"
-#include "platform/real/SdlWindow.h"
 
 namespace {
 
@@ -47,17 +42,13 @@ int main(int argc, char** argv) {
     config.textureFilter = 2;
 
     std::string error;
-    auto window =
-        platform::SdlWindow::create(editor::kEditorTitle, config.width, config.height, false, error);
-    if (!window) {
+    auto platform = editor::EditorPlatform::open(config, error);
+    if (!platform) {
         std::fprintf(stderr, "no window: %s\n", error.c_str());
         return 1;
     }
-    platform::GlGraphicsSystem graphics;
-    platform::SdlMouseSystem mice;
-    platform::SdlKeyboard keyboard;
-    platform::SdlClock clock;
-    editor::EditorProgram program(config, {*window, graphics, mice, keyboard, clock});
+    platform::SdlWindow* window = &platform->window();
+    editor::EditorProgram program(config, platform->services());
     if (!program.start(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -15,17 +15,7 @@ constexpr std::uint32_t kRulerTextColour = 0xFF00AA00u;
 constexpr std::uint32_t kEdgeColour = 0xFF00FF00u;
 constexpr std::uint32_t kLogColour = 0xFFFF0000u;
 
-platform::Vertex screenVertex(float x, float y, std::uint32_t colour, float u = 0.0f, float v = 0.0f) {
-    platform::Vertex out;
-    out.x = x;
-    out.y = y;
-    out.z = 0.5f;
-    out.rhw = 0.1f;
-    out.colour = colour;
-    out.u = u;
-    out.v = v;
-    return out;
-}
+using platform::screenVertex;
 
 // Everything below draws at world - camera, with the camera unrounded unless said otherwise.
 struct View {

@@ -8,16 +8,6 @@ namespace {
 
 constexpr std::uint32_t kGridColour = 0x28000000u;  // black, mostly see-through
 
-platform::Vertex lineEnd(float x, float y) {
-    platform::Vertex v;
-    v.x = x;
-    v.y = y;
-    v.z = 0.5f;
-    v.rhw = 0.1f;
-    v.colour = kGridColour;
-    return v;
-}
-
 float firstLine(float camera, float g) {
     const float offset = -std::fmod(camera, g);
     return offset < 0.0f ? offset + g : offset;
@@ -41,12 +31,12 @@ void Grid::draw(platform::DrawDevice& device, float cameraX, float cameraY, int 
     // The first line at or right of (below) the screen's edge; fmod stays exact however far the
     // view has been scrolled.
     for (float x = firstLine(cameraX, g); x <= static_cast<float>(width); x += g) {
-        lines.push_back(lineEnd(x, 0.0f));
-        lines.push_back(lineEnd(x, static_cast<float>(height)));
+        lines.push_back(platform::screenVertex(x, 0.0f, kGridColour));
+        lines.push_back(platform::screenVertex(x, static_cast<float>(height), kGridColour));
     }
     for (float y = firstLine(cameraY, g); y <= static_cast<float>(height); y += g) {
-        lines.push_back(lineEnd(0.0f, y));
-        lines.push_back(lineEnd(static_cast<float>(width), y));
+        lines.push_back(platform::screenVertex(0.0f, y, kGridColour));
+        lines.push_back(platform::screenVertex(static_cast<float>(width), y, kGridColour));
     }
     if (lines.empty())
         return;

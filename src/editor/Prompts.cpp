@@ -66,6 +66,17 @@ void directoryPrompt(Editor& e) {
     }
 }
 
+// The map-wide values as the battlefield file keeps them.
+world::BattlefieldSettings mapSettings(const Editor& e) {
+    world::BattlefieldSettings settings;
+    settings.backgroundColour = e.state.backgroundColour;
+    settings.alliedFlags = e.state.alliedFlags;
+    settings.axisFlags = e.state.axisFlags;
+    settings.weatherType = e.state.weatherType;
+    settings.themeDirectory = e.assets.theme.directory();
+    return settings;
+}
+
 }  // namespace
 
 void handlePrompts(Editor& e) {
@@ -79,13 +90,7 @@ void handlePrompts(Editor& e) {
 }
 
 bool writeMap(const Editor& e, const std::string& fileName) {
-    const EditorState& s = e.state;
-    world::BattlefieldSettings settings;
-    settings.backgroundColour = s.backgroundColour;
-    settings.alliedFlags = s.alliedFlags;
-    settings.axisFlags = s.axisFlags;
-    settings.weatherType = s.weatherType;
-    settings.themeDirectory = e.assets.theme.directory();
+    const world::BattlefieldSettings settings = mapSettings(e);
     const EditorMap& map = *e.map;
     return world::saveBattlefield(fileName, map.terrain, map.background, map.foreground, map.objects,
                                   settings);
@@ -104,12 +109,8 @@ void saveMap(Editor& e, const std::string& fileName) {
 
 void loadMap(Editor& e, const std::string& fileName) {
     EditorState& s = e.state;
-    world::BattlefieldSettings settings;
-    settings.backgroundColour = s.backgroundColour;
-    settings.alliedFlags = s.alliedFlags;
-    settings.axisFlags = s.axisFlags;
-    settings.weatherType = s.weatherType;
-    settings.themeDirectory = e.assets.theme.directory();
+    // Written by the reader only when the whole file was read.
+    world::BattlefieldSettings settings = mapSettings(e);
     // A broken file leaves the map being edited as it was.
     auto fresh = std::make_unique<EditorMap>();
     const int result = world::loadBattlefield(fileName, fresh->terrain, fresh->background, fresh->foreground,

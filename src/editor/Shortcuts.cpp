@@ -94,16 +94,10 @@ void Shortcuts::drawHelp(Editor& e, render::GraphicsDevice& graphics) {
     const float w = 460.0f, h = 20.0f + 12.0f * static_cast<float>(kHelpLineCount);
     const float x = static_cast<float>(e.screenWidth / 2) - w / 2,
                 y = static_cast<float>(e.screenHeight / 2) - h / 2;
-    platform::Vertex box[4];
-    const float xs[4] = {x, x + w, x + w, x};
-    const float ys[4] = {y, y, y + h, y + h};
-    for (int i = 0; i < 4; ++i) {
-        box[i].x = xs[i];
-        box[i].y = ys[i];
-        box[i].z = 0.5f;
-        box[i].rhw = 0.1f;
-        box[i].colour = 0xE0202020u;
-    }
+    constexpr std::uint32_t kShade = 0xE0202020u;
+    const platform::Vertex box[4] = {
+        platform::screenVertex(x, y, kShade), platform::screenVertex(x + w, y, kShade),
+        platform::screenVertex(x + w, y + h, kShade), platform::screenVertex(x, y + h, kShade)};
     device->setTexture(nullptr);
     device->draw(platform::Primitive::TriangleFan, 2, box);
     for (int i = 0; i < kHelpLineCount; ++i)

@@ -4,36 +4,26 @@
 #include <memory>
 #include <string>
 
+#include "editor/EditorPlatform.h"
 #include "editor/EditorProgram.h"
 #include "platform/Process.h"
-#include "platform/real/GlDevice.h"
-#include "platform/real/SdlClock.h"
-#include "platform/real/SdlKeyboard.h"
-#include "platform/real/SdlMouse.h"
-#include "platform/real/SdlWindow.h"
 #include "shell/Config.h"
 
 int main() {
     const shell::GameConfig config = shell::readEditorConfig();
 
     std::string error;
-    std::unique_ptr<platform::SdlWindow> window = platform::SdlWindow::create(
-        editor::kEditorTitle, config.width, config.height, config.fullscreen, error);
-    if (!window) {
+    std::unique_ptr<editor::EditorPlatform> platform = editor::EditorPlatform::open(config, error);
+    if (!platform) {
         std::fprintf(stderr, "editor: %s\n", error.c_str());
         return 1;
     }
-    platform::GlGraphicsSystem graphics;
-    platform::SdlMouseSystem mice;
-    platform::SdlKeyboard keyboard;
-    platform::SdlClock clock;
     platform::PosixLauncher launcher;
-
-    editor::EditorProgram program(config, {*window, graphics, mice, keyboard, clock});
+    editor::EditorProgram program(config, platform->services());
     program.setPlayTest(&launcher, platform::siblingProgram({"game", "velmora"}));
     if (!program.start(error)) {
-        if (!graphics.lastError().empty())
-            error += ": " + graphics.lastError();
+        if (!platform->graphicsError().empty())
+            error += ": " + platform->graphicsError();
         std::fprintf(stderr, "editor: %s\n", error.c_str());
         return 1;
     }

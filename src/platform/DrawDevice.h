@@ -20,6 +20,20 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 28, "vertex layout must stay 28 bytes");
 
+// A vertex at a screen point with the depth (0.5) and rhw (0.1) that the lines, triangles and
+// quads of the programs' own drawing carry.
+inline Vertex screenVertex(float x, float y, std::uint32_t colour, float u = 0.0f, float v = 0.0f) {
+    Vertex out;
+    out.x = x;
+    out.y = y;
+    out.z = 0.5f;
+    out.rhw = 0.1f;
+    out.colour = colour;
+    out.u = u;
+    out.v = v;
+    return out;
+}
+
 enum class Primitive { PointList, LineList, LineStrip, TriangleList, TriangleFan };
 
 // Number of vertices a primitive count consumes.

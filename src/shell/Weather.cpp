@@ -11,16 +11,6 @@ constexpr std::uint32_t kRainTop = 0x000058B3u;
 constexpr std::uint32_t kRainBottom = 0xB00058B3u;
 constexpr std::uint32_t kSnow = 0xFF888888u;
 
-platform::Vertex particleVertex(float x, float y, std::uint32_t colour) {
-    platform::Vertex v;
-    v.x = x;
-    v.y = y;
-    v.z = 0.5f;
-    v.rhw = 0.1f;
-    v.colour = colour;
-    return v;
-}
-
 // A particle that fell out of the bottom comes in again somewhere across a band wider than
 // the screen, so a moving camera still finds rain at its edges.
 float respawnX(int width) {
@@ -82,12 +72,12 @@ void Weather::draw(platform::DrawDevice& device, int weatherType) const {
     device.setTexture(nullptr);
     for (const WeatherParticle& p : particles) {
         if (weatherType == kWeatherRain) {
-            const platform::Vertex streak[2] = {particleVertex(p.x, p.y - 6.0f, kRainTop),
-                                                particleVertex(p.x - 1.0f, p.y, kRainBottom)};
+            const platform::Vertex streak[2] = {platform::screenVertex(p.x, p.y - 6.0f, kRainTop),
+                                                platform::screenVertex(p.x - 1.0f, p.y, kRainBottom)};
             device.draw(platform::Primitive::LineStrip, 1, streak);
         } else {
-            const platform::Vertex flake =
-                particleVertex(p.x + 7.0f * static_cast<float>(std::sin(p.phase / p.period)), p.y, kSnow);
+            const platform::Vertex flake = platform::screenVertex(
+                p.x + 7.0f * static_cast<float>(std::sin(p.phase / p.period)), p.y, kSnow);
             device.draw(platform::Primitive::PointList, 1, &flake);
         }
     }

@@ -7,24 +7,12 @@
 namespace world {
 namespace {
 
-constexpr float kDepth = 0.5f;
-constexpr float kRhw = 0.1f;
+using platform::screenVertex;
+
 // The grass strip reaches 9 pixels above its edge and 11 below: 20 pixels in all.
 constexpr float kGrassAbove = 9.0f;
 constexpr float kGrassBelow = 11.0f;
 constexpr float kGrassHeight = 20.0f;
-
-platform::Vertex screenVertex(float x, float y, std::uint32_t colour, float u, float v) {
-    platform::Vertex out;
-    out.x = x;
-    out.y = y;
-    out.z = kDepth;
-    out.rhw = kRhw;
-    out.colour = colour;
-    out.u = u;
-    out.v = v;
-    return out;
-}
 
 // The editor tells fake and hollow terrain from solid by their opacity.
 std::uint32_t tinted(std::uint32_t colour, std::int32_t state) {

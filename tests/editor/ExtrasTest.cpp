@@ -323,12 +323,11 @@ TEST(SaveInPlace, CtrlSSavesToTheKnownNameOrOpensThePrompt) {
     ctrl(rig, 'S');
     EXPECT_FALSE(rig.panel().saveMap->switchedOn);
     EXPECT_EQ(rig.lastLog(), "Map saved");
-    world::Terrain t;
-    world::OverlayList b, f;
-    world::MapObjects o;
-    world::BattlefieldSettings s;
-    ASSERT_EQ(world::loadBattlefield("First.bfd", t, b, f, o, s), world::kLoadOk);
-    EXPECT_EQ(t.vertexCount(), 2);
+    // The file is the map as it is now, with the vertex placed after the first save.
+    EXPECT_EQ(rig.map().terrain.vertexCount(), 2);
+    std::ifstream saved("First.bfd", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()),
+              mapBytes(rig));
 }
 
 class FakeLauncher : public platform::ProcessLauncher {
@@ -347,35 +346,24 @@ class FakeLauncher : public platform::ProcessLauncher {
 };
 
 TEST(PlayTest, F5SavesATemporaryCopyStartsTheGameAndNoticesItsEnd) {
-    ScratchDirectory scratch;
-    FakeWindow window;
-    RecordingSystem graphics;
-    ScriptedMouseSystem mice;
-    ScriptedKeyboard keyboard;
-    SettableClock clock;
+    Rig rig;
     FakeLauncher launcher;
-    shell::GameConfig config;
-    config.fullscreen = false;
-    editor::EditorProgram program(config, {window, graphics, mice, keyboard, clock});
-    program.setPlayTest(&launcher, "/opt/game");
-    std::string error;
-    ASSERT_TRUE(program.start(error));
-    program.map().terrain.addVertex(10, -10);
-    keyboard.press(vk::F1 + 4);
-    program.runEditorFrame();
-    keyboard.releaseAll();
-    program.runEditorFrame();
+    rig.program->setPlayTest(&launcher, "/opt/game");
+    rig.map().terrain.addVertex(10, -10);
+    rig.tap(vk::F1 + 4);
     ASSERT_EQ(launcher.arguments.size(), 7u);
     EXPECT_EQ(launcher.arguments[0], "/opt/game");
     EXPECT_EQ(launcher.arguments[1], "--battlefield");
     const std::string file = launcher.arguments[2];
     EXPECT_FALSE(launcher.fileSeen.empty());
-    EXPECT_EQ(program.editor().log.line(2), "Play-test started");
-    EXPECT_EQ(program.map().terrain.vertexCount(), 1);
+    EXPECT_EQ(rig.lastLog(), "Play-test started");
+    EXPECT_EQ(rig.map().terrain.vertexCount(), 1);
     EXPECT_TRUE(std::filesystem::exists(file));
+    rig.tap(vk::F1 + 4);  // one at a time
+    EXPECT_EQ(rig.lastLog(), "Play-test already running");
     launcher.alive = false;
-    program.runEditorFrame();
-    EXPECT_EQ(program.editor().log.line(3), "Play-test ended");
+    rig.frame();
+    EXPECT_EQ(rig.lastLog(), "Play-test ended");
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(".bfd"));
 }

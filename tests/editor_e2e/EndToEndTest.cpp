@@ -208,31 +208,38 @@ TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) 
     holdKey("F5");
     const std::string game = testsupport::waitForWindow("--name '^Velmora$'");
     ASSERT_FALSE(game.empty()) << "no game window";
-    std::this_thread::sleep_for(8s);  // loading, and the fade from black
-    const Shot battle = testsupport::shootWindow(
-        game, (fs::path(gArtefactDir) / "editor-playtest.png").string(), dir_, 800, 600);
-    ASSERT_TRUE(battle.complete);
-    // The battle's sky above and the map's ground (the default theme's brown dirt) at the bottom.
+    // The battle's sky above and the map's ground (the default theme's brown dirt) at the bottom,
+    // once the view has come down with the player's parachutist: poll, however slow the machine.
     const auto brown = [](const unsigned char* p) { return p[0] > p[2] + 30; };
     const auto sky = [](const unsigned char* p) { return p[2] > p[0] + 10; };
+    Shot battle;
+    for (int i = 0; i < 60; ++i) {
+        std::this_thread::sleep_for(1s);
+        battle = testsupport::shootWindow(game, (fs::path(gArtefactDir) / "editor-playtest.png").string(),
+                                          dir_, 800, 600);
+        if (battle.count(0, 520, 800, 600, brown) > 800 * 80 / 3)
+            break;
+    }
+    ASSERT_TRUE(battle.complete);
     EXPECT_GT(battle.count(0, 520, 800, 600, brown), 800 * 80 / 3);
     EXPECT_GT(battle.count(0, 0, 800, 200, sky), 800 * 200 / 2);
 
-    // Closing the game brings the editor back with its map as it was.
+    // Closing the game brings the editor back, still running, and its log says so: the line
+    // shows for about a second, so look at once and often.
     ASSERT_TRUE(run("pkill -TERM -f -- '--battlefiel[d]'"));
-    for (int i = 0; i < 100 && !testsupport::capture("xdotool search --name '^Velmora$' 2>/dev/null").empty();
+    // Not before the game's window (which lies over the editor's) has gone.
+    for (int i = 0; i < 300 && !testsupport::capture("xdotool search --name '^Velmora$' 2>/dev/null").empty();
          ++i)
-        std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(editor.running());
-    // "Play-test ended" in the log, which shows it for about a second.
+        std::this_thread::sleep_for(20ms);
     const auto red = [](const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; };
     int ended = 0;
-    for (int i = 0; i < 20 && ended <= 20; ++i) {
+    for (int i = 0; i < 60 && ended <= 20; ++i) {
         const Shot after = testsupport::shootWindow(
             window, (fs::path(gArtefactDir) / "editor-after-playtest.png").string(), dir_, 800, 600);
         ended = after.count(20, 15, 400, 80, red);
     }
     EXPECT_GT(ended, 20);
+    ASSERT_TRUE(editor.running());
     // The temporary copy is gone; the saved map is untouched.
     EXPECT_TRUE(testsupport::capture("ls /tmp/velmora-playtest-*.bfd 2>/dev/null").empty());
     EXPECT_EQ(world::loadBattlefield((dir_ / "hill.bfd").string(), terrain, back, front, objects, settings),
