@@ -217,7 +217,10 @@ TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) 
         std::this_thread::sleep_for(1s);
         battle = testsupport::shootWindow(game, (fs::path(gArtefactDir) / "editor-playtest.png").string(),
                                           dir_, 800, 600);
-        if (battle.count(0, 520, 800, 600, brown) > 800 * 80 / 3)
+        // Both: the editor's view, which the game's window covers once it shows, has ground but
+        // no sky.
+        if (battle.count(0, 520, 800, 600, brown) > 800 * 80 / 3 &&
+            battle.count(0, 0, 800, 200, sky) > 800 * 200 / 2)
             break;
     }
     ASSERT_TRUE(battle.complete);
