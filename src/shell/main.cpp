@@ -1,21 +1,33 @@
-// Entry point of the game: reads the settings, opens the window on the real platform and runs
-// the game until the window is closed or the program is told to stop.
+// Entry point of the game: answers --help and --version, moves into its working folder, reads
+// the settings, opens the window on the real platform and runs the game until the window is
+// closed or the program is told to stop.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "shell/CommandLine.h"
 #include "shell/Config.h"
+#include "shell/DataFolder.h"
 #include "shell/GameProgram.h"
 #include "shell/RealPlatform.h"
 
-int main() {
-    const shell::GameConfig config = shell::readConfig();
+int main(int argc, char** argv) {
+    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "game");
+    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
+    if (shell::answerInformationOptions(line, name, "Velmora, a side-view infantry battle game."))
+        return 0;
 
     std::string error;
+    if (!shell::enterWorkingFolder(error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+    }
+    const shell::GameConfig config = shell::readConfig();
+
     std::unique_ptr<shell::RealPlatform> platform = shell::RealPlatform::open(config, error);
     if (!platform) {
         // The window's own message names what failed (the display, the size, the mode).
-        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     shell::GameProgram game(config, platform->services());
@@ -23,7 +35,7 @@ int main() {
         // The drawing device keeps the reason it could not be created.
         if (!platform->graphicsError().empty())
             error += ": " + platform->graphicsError();
-        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     game.run();
