@@ -30,8 +30,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "side-view infantry battle game with a battlefield editor")
+# CPack indents the lines after the summary itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Velmora is a two-dimensional, side-view infantry battle game: soldiers of two sides\n arrive by parachute and fight for the flags of a battlefield. The player steers one\n soldier; the computer steers all others. A battlefield editor and a settings dialog\n come with it.")
+    "Velmora is a two-dimensional, side-view infantry battle game: soldiers of two sides\narrive by parachute and fight for the flags of a battlefield. The player steers one\nsoldier; the computer steers all others. A battlefield editor and a settings dialog\ncome with it.")
 set(VELMORA_MAINTAINER "Velmora maintainers <velmora@localhost>" CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT ${VELMORA_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
