@@ -105,6 +105,10 @@ fs::path userFolderPath(const char* xdgDataHome, const char* home) {
 }
 
 bool refreshUserFolder(const fs::path& data, const fs::path& user, std::string& error) {
+    // Installed with the prefix ~/.local, the data already lies in the per-user folder.
+    std::error_code ec;
+    if (fs::equivalent(data, user, ec))
+        return true;
     if (!ensureFolder(user, error) || !linkEntries(data, user, true, error))
         return false;
     dropDanglingLinks(user);

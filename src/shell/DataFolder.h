@@ -25,7 +25,8 @@ std::filesystem::path userFolderPath(const char* xdgDataHome, const char* home);
 // files. Links are made again where they point somewhere else and dropped where their target
 // vanished. Regular files and folders are never touched, so a file the user made under a
 // shipped name shadows the shipped one. `data` holds no config.cfg of the user's: a config.cfg
-// found there is not linked. False, with the cause in `error`, when the folder cannot be made.
+// found there is not linked. Nothing is done when `user` is `data` itself (installed under
+// ~/.local). False, with the cause in `error`, when the folder cannot be made.
 bool refreshUserFolder(const std::filesystem::path& data, const std::filesystem::path& user,
                        std::string& error);
 

@@ -105,6 +105,17 @@ TEST_F(DataFolder, AnUpdateIsSeenAndTheUsersFilesAreKept) {
     EXPECT_EQ(read(user() / "Maps" / "Jungle.bfd"), "my jungle");
 }
 
+TEST_F(DataFolder, InstalledUnderTheHomeTheDataFolderIsTheUsersOwn) {
+    install(home() / ".local");
+    const fs::path executable = home() / ".local" / "bin" / "velmora";
+    ASSERT_EQ(shell::chooseWorkingFolder(root_, executable, nullptr, home().c_str()), user());
+    std::string error;
+    ASSERT_TRUE(shell::refreshUserFolder(shell::installedDataDir(executable), user(), error)) << error;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(user() / "Graphics")));
+    EXPECT_EQ(read(user() / "Maps" / "Tundra.bfd"), "tundra");
+    EXPECT_FALSE(fs::is_symlink(user() / "Maps" / "Tundra.bfd"));
+}
+
 TEST_F(DataFolder, AFolderThatCannotBeMadeIsReportedWithItsPath) {
     write(home() / ".local" / "share", "a file where a folder should be");
     std::string error;
