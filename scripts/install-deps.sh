@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the programs and the tests need.
+# Installs every Debian 12 package the build, the programs, the packaging and the tests need
+# (dpkg-dev computes the Debian package's dependencies; the other two check its desktop files).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -11,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils libgl1-mesa-dri
   clang libclang-rt-14-dev clang-format
+  dpkg-dev desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

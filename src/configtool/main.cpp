@@ -1,22 +1,36 @@
-// configtool: the settings dialog. Reads config.cfg from the working directory when it opens and
-// writes it at OK. Exits with 1 when the file could not be written, so a failure never looks
-// like success.
+// configtool: the settings dialog. Answers --help and --version, moves into its working folder,
+// reads config.cfg there when it opens and writes it at OK. Exits with 1 when the file could not
+// be written, so a failure never looks like success.
 #include <FL/Fl.H>
+#include <errno.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "configtool/DialogWindow.h"
 #include "configtool/SettingsDialog.h"
+#include "shell/CommandLine.h"
+#include "shell/DataFolder.h"
 
 namespace {
 
-// FLTK's fatal errors (no display) end the program with one line naming the cause.
+// FLTK's fatal errors (no display) end the program with one line naming the cause. The handler
+// gets no context, so the name comes from the C library's copy of argv[0].
 [[noreturn]] void reportFatal(const char* format, ...) {
+    std::fprintf(stderr, "%s: ", program_invocation_short_name);
+    // FLTK names an unset display as an empty string; say it the way the other programs do.
+    if (std::string_view(format).starts_with("Can't open display")) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "cannot open the display: %s\n",
+                     display && *display ? (std::string("no X display answered at ") + display).c_str()
+                                         : "no X11 display (DISPLAY is not set)");
+        std::exit(1);
+    }
     std::va_list args;
     va_start(args, format);
-    std::fputs("configtool: ", stderr);
     std::vfprintf(stderr, format, args);
     std::fputc('\n', stderr);
     va_end(args);
@@ -25,7 +39,17 @@ namespace {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "configtool");
+    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
+    if (shell::answerInformationOptions(line, name, "The Velmora settings dialog: screen, keys and music."))
+        return 0;
+    std::string error;
+    if (!shell::enterWorkingFolder(error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+    }
+
     Fl::fatal = reportFatal;
     Fl::visible_focus(1);
     // A narrow sans face at 8 points (11 pixels at 96 dots per inch) keeps the longest caption,
@@ -39,7 +63,7 @@ int main() {
         window.runModal();
     }
     if (dialog.outcome() == configtool::SettingsDialog::Outcome::WriteFailed) {
-        std::fputs("configtool: could not write config.cfg\n", stderr);
+        std::fprintf(stderr, "%s: could not write config.cfg\n", name.c_str());
         return 1;
     }
     return 0;

@@ -7,24 +7,38 @@
 #include "editor/EditorPlatform.h"
 #include "editor/EditorProgram.h"
 #include "platform/Process.h"
+#include "shell/CommandLine.h"
 #include "shell/Config.h"
+#include "shell/DataFolder.h"
 
-int main() {
-    const shell::GameConfig config = shell::readEditorConfig();
+int main(int argc, char** argv) {
+    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "editor");
+    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
+    if (shell::answerInformationOptions(line, name, "The Velmora battlefield editor."))
+        return 0;
 
     std::string error;
-    std::unique_ptr<editor::EditorPlatform> platform = editor::EditorPlatform::open(config, error);
-    if (!platform) {
-        std::fprintf(stderr, "editor: %s\n", error.c_str());
+    if (!shell::enterWorkingFolder(error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
+    const shell::GameConfig config = shell::readEditorConfig();
+
+    std::unique_ptr<editor::EditorPlatform> platform = editor::EditorPlatform::open(config, error);
+    if (!platform) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
+    }
+    // Drawn by the content generator into the data tree; a window without it still works.
+    platform->window().setIcon("icons/hicolor/64x64/apps/velmora-editor.png");
+    // The play-test starts the game installed beside the editor, under either name.
     platform::PosixLauncher launcher;
     editor::EditorProgram program(config, platform->services());
     program.setPlayTest(&launcher, platform::siblingProgram({"game", "velmora"}));
     if (!program.start(error)) {
         if (!platform->graphicsError().empty())
             error += ": " + platform->graphicsError();
-        std::fprintf(stderr, "editor: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     program.run();

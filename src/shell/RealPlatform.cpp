@@ -10,6 +10,8 @@ std::unique_ptr<RealPlatform> RealPlatform::open(const GameConfig& config, std::
         platform::SdlWindow::create("Velmora", config.width, config.height, config.fullscreen, error);
     if (!platform->window_)
         return nullptr;
+    // Drawn by the content generator into the data tree; a window without it still works.
+    platform->window_->setIcon(kWindowIcon);
     platform->audio_ = platform::openAudioOutput();
     return platform;
 }

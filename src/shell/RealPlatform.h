@@ -16,6 +16,9 @@
 
 namespace shell {
 
+// The window icon in the data tree.
+inline constexpr const char* kWindowIcon = "icons/hicolor/64x64/apps/velmora.png";
+
 class RealPlatform {
   public:
     // The window at the configured size and mode; nullptr with the reason in `error` when there

@@ -1,37 +1,47 @@
-// Entry point of the game: reads the settings, opens the window on the real platform and runs
-// the game until the window is closed or the program is told to stop.
+// Entry point of the game: answers --help and --version, moves into its working folder, reads
+// the settings, opens the window on the real platform and runs the game until the window is
+// closed or the program is told to stop.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "shell/CommandLine.h"
 #include "shell/Config.h"
+#include "shell/DataFolder.h"
 #include "shell/DirectBattle.h"
 #include "shell/GameProgram.h"
 #include "shell/RealPlatform.h"
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    for (const std::string& a : arguments) {
-        if (a == "--help") {
-            std::printf("Usage: game [options]\nVelmora, a side-view infantry battle game.\n\n%s",
-                        shell::kDirectBattleUsage);
-            return 0;
-        }
-    }
+    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "game");
+    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
+    const std::string summary =
+        std::string("Velmora, a side-view infantry battle game.\n\nOptions:\n") + shell::kDirectBattleUsage;
+    if (shell::answerInformationOptions(line, name, summary))
+        return 0;
+
     std::optional<shell::DirectBattle> direct;
     std::string error;
-    if (!shell::parseDirectBattle(arguments, direct, error)) {
-        std::fprintf(stderr, "game: %s\n", error.c_str());
+    if (!shell::parseDirectBattle(std::vector<std::string>(argv + 1, argv + argc), direct, error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 2;
+    }
+    // The battlefield is named from where the game was started, before it moves to its folder.
+    if (direct)
+        direct->file = std::filesystem::absolute(direct->file).string();
+    if (!shell::enterWorkingFolder(error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return 1;
     }
     const shell::GameConfig config = shell::readConfig();
 
     std::unique_ptr<shell::RealPlatform> platform = shell::RealPlatform::open(config, error);
     if (!platform) {
         // The window's own message names what failed (the display, the size, the mode).
-        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     shell::GameProgram game(config, platform->services());
@@ -41,7 +51,7 @@ int main(int argc, char** argv) {
         // The drawing device keeps the reason it could not be created.
         if (!platform->graphicsError().empty())
             error += ": " + platform->graphicsError();
-        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
     game.run();

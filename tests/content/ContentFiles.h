@@ -23,7 +23,7 @@ struct Rgba {
     }
 };
 
-// Decodes a BMP or TGA with the same library family the game uses (stb_image).
+// Decodes a BMP, TGA or PNG with the same library family the game uses (stb_image).
 std::optional<Rgba> loadImage(const std::string& rel);
 
 enum class Key { None, White, Black };

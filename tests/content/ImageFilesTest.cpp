@@ -247,3 +247,34 @@ TEST(ImageFiles, TintedMarkersAreLight) {
     ASSERT_TRUE(flag.has_value());
     EXPECT_GT(luminance(flag->at(24, 12)), 180.0);
 }
+
+TEST(ImageFiles, DesktopIconsComeInEverySizeOnATransparentGround) {
+    std::vector<std::vector<unsigned char>> at64;
+    for (const char* name : {"velmora", "velmora-editor", "velmora-config"}) {
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            const std::string n = std::to_string(size);
+            const auto icon = loadImage("icons/hicolor/" + n + "x" + n + "/apps/" + name + ".png");
+            ASSERT_TRUE(icon) << name << " " << size;
+            ASSERT_EQ(icon->width, size);
+            ASSERT_EQ(icon->height, size);
+            int drawn = 0, ink = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const unsigned char* p = icon->at(x, y);
+                    drawn += p[3] != 0;
+                    ink += p[3] == 255 && p[0] < 40 && p[1] < 40 && p[2] < 40;
+                }
+            // A figure with the game's dark outline, on a see-through ground the desktop shows.
+            EXPECT_EQ(icon->at(0, 0)[3], 0) << name << " " << size;
+            EXPECT_GT(drawn, size * size / 4) << name << " " << size;
+            EXPECT_LT(drawn, size * size * 9 / 10) << name << " " << size;
+            EXPECT_GT(ink, size) << name << " " << size;
+            if (size == 64)
+                at64.push_back(icon->px);
+        }
+    }
+    ASSERT_EQ(at64.size(), 3u);
+    EXPECT_NE(at64[0], at64[1]);
+    EXPECT_NE(at64[0], at64[2]);
+    EXPECT_NE(at64[1], at64[2]);
+}

@@ -83,6 +83,9 @@ TEST_F(EditorEndToEnd, BuildsATriangleWithAFlagAndSavesIt) {
     testsupport::ChildProcess editor(gBinary, dir_, fs::path(gArtefactDir) / "editor.stderr.txt");
     const std::string window = testsupport::waitForWindow("--name '^Velmora Editor$'");
     ASSERT_FALSE(window.empty()) << "no editor window";
+    EXPECT_NE(testsupport::capture("xprop -id " + window + " _NET_WM_ICON").find("Icon (64 x 64)"),
+              std::string::npos)
+        << "no window icon";
     std::this_thread::sleep_for(3s);  // the images load after the window opens
 
     // World (0, 0) is at screen (32, 568); the panel spans x 630..780, y 50..300.

@@ -29,3 +29,13 @@ TEST_F(FileSearchTest, QuestionMarkAndMissingDirectory) {
     EXPECT_EQ(platform::findFiles((dir / "?.txt").string()), std::vector<std::string>{"c.txt"});
     EXPECT_TRUE(platform::findFiles((dir / "nowhere" / "*").string()).empty());
 }
+
+// The per-user folder links each shipped map beside the user's own files: a link to a file is
+// found like the file, a link whose target is gone is not.
+TEST_F(FileSearchTest, LinksToFilesAreFoundAndDanglingOnesAreNot) {
+    fs::create_symlink(dir / "b.bfd", dir / "shipped.bfd");
+    fs::create_symlink(dir / "gone.bfd", dir / "stale.bfd");
+    fs::create_directory_symlink(dir / "sub.bfd", dir / "folder.bfd");
+    EXPECT_EQ(platform::findFiles((dir / "*.bfd").string()),
+              (std::vector<std::string>{"A.BFD", "alpha.bfd", "b.bfd", "shipped.bfd"}));
+}

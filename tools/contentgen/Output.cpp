@@ -67,6 +67,21 @@ void Output::tga(const std::string& relPath, const Image& img) {
     remember(relPath, img);
 }
 
+void Output::png(const std::string& relPath, const Image& img) {
+    std::vector<unsigned char> rgba(img.pixels.size() * 4);
+    for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+        const Colour c = img.pixels[i];
+        rgba[i * 4] = static_cast<unsigned char>(red(c));
+        rgba[i * 4 + 1] = static_cast<unsigned char>(green(c));
+        rgba[i * 4 + 2] = static_cast<unsigned char>(blue(c));
+        rgba[i * 4 + 3] = static_cast<unsigned char>(alpha(c));
+    }
+    if (stbi_write_png(prepare(relPath).c_str(), img.width, img.height, 4, rgba.data(), img.width * 4) == 0) {
+        std::fprintf(stderr, "contentgen: cannot write %s\n", relPath.c_str());
+        ok_ = false;
+    }
+}
+
 void Output::file(const std::string& relPath, const std::vector<unsigned char>& bytes) {
     const std::string path = prepare(relPath);
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -19,6 +19,8 @@ class Output {
     void bmp(const std::string& relPath, const Image& img, Key key);
     // A 32-bit TGA with alpha; undrawn pixels are black with alpha 0.
     void tga(const std::string& relPath, const Image& img);
+    // A 32-bit PNG with alpha (desktop icons); not shown on the contact sheets by itself.
+    void png(const std::string& relPath, const Image& img);
     void file(const std::string& relPath, const std::vector<unsigned char>& bytes);
     void text(const std::string& relPath, const std::string& text);
     // An image shown on the contact sheets only (assembled previews); not part of the data.

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     contentgen::writeSoldierImages(out);
     contentgen::writeGameImages(out);
     contentgen::writeThemes(out);
+    contentgen::writeIcons(out);
     contentgen::writeSounds(out);
     contentgen::writeMusic(out);
     const std::string contact = argc >= 3 ? argv[2] : "";

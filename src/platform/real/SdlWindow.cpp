@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/real/ImageFile.h"
 #include "platform/real/SdlVideo.h"
 
 namespace platform {
@@ -102,6 +103,19 @@ bool SdlWindow::pumpEvents() {
         }
     }
     return !quit_;
+}
+
+bool SdlWindow::setIcon(const std::string& imageFile) {
+    ImageData image;
+    if (!readImageFile(imageFile, 0, image) || image.width <= 0)
+        return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image.argb.data(), image.width, image.height,
+                                                              32, image.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    SDL_SetWindowIcon(window_, surface);  // copies the pixels
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 void SdlWindow::drawableSize(int& w, int& h) const {

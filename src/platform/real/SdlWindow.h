@@ -25,6 +25,9 @@ class SdlWindow : public Window {
     bool minimised() const override { return minimised_; }
     bool fullscreen() const override { return fullscreen_; }
 
+    // Shows the image file (PNG, BMP, TGA) as the window's icon; false if it cannot be read.
+    bool setIcon(const std::string& imageFile);
+
     SDL_Window* handle() const { return window_; }
     // The configured size (the client area when windowed).
     int width() const { return width_; }

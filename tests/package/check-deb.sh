@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a build folder with CPack and checks it: the programs, the data
+# tree, menu entries, icons and metainfo are in it, its dependencies were computed from the
+# binaries, and desktop-file-validate and appstreamcli (when installed) accept what it ships.
+# Usage: check-deb.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+debs=("$work"/velmora_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "no single velmora_*.deb in $work"; exit 1; }
+deb=${debs[0]}
+dpkg-deb -c "$deb" | sed -E 's|^([^ ]+ +){5}\./|/|' > "$work/files.txt"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+has() { grep -qxF "$1" "$work/files.txt" || fail "missing $1"; }
+
+for program in velmora velmora-editor velmora-config; do
+    has "/usr/bin/$program"
+    has "/usr/share/applications/$program.desktop"
+    for size in 16 22 24 32 48 64 128 256; do
+        has "/usr/share/icons/hicolor/${size}x${size}/apps/$program.png"
+    done
+done
+has /usr/share/metainfo/org.velmora.Velmora.metainfo.xml
+has /usr/share/doc/velmora/astonish.OFL.txt
+for entry in Graphics/ sfx/ Music/ Maps/ slowepic.ogg astonish.ttf "Apple Butter.ttf" icons/hicolor/64x64/apps/velmora.png; do
+    has "/usr/share/velmora/$entry"
+done
+maps=$(grep -c '^/usr/share/velmora/Maps/.*\.bfd$' "$work/files.txt" || true)
+((maps >= 4)) || fail "only $maps battlefields under /usr/share/velmora/Maps"
+! grep -q 'config\.cfg$' "$work/files.txt" || fail "ships a config.cfg"
+! grep -q '^/usr/bin/\(game\|editor\|configtool\)$' "$work/files.txt" || fail "ships a program under its build name"
+
+# Dependencies found in the binaries, not written by hand.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2-2.0-0 libfltk1.3 libopenal1 libvorbisfile3 libc6; do
+    grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+for program in velmora velmora-editor velmora-config; do
+    [[ -x "$work/root/usr/bin/$program" ]] || fail "/usr/bin/$program is not executable"
+done
+if command -v desktop-file-validate > /dev/null; then
+    for desktop in "$work"/root/usr/share/applications/*.desktop; do
+        desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"
+        exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+        icon=$(sed -n 's/^Icon=//p' "$desktop")
+        [[ -x "$work/root/usr/bin/$exec_name" ]] || fail "$(basename "$desktop") starts $exec_name, which is not shipped"
+        [[ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ]] || fail "$(basename "$desktop") shows icon $icon, which is not shipped"
+    done
+else
+    echo "desktop-file-validate not installed: desktop files not validated"
+fi
+if command -v appstreamcli > /dev/null; then
+    appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli rejects the metainfo"
+else
+    echo "appstreamcli not installed: metainfo not validated"
+fi
+echo "$(wc -l < "$work/files.txt") entries in $(basename "$deb"); Depends: $depends"
+((failures == 0))
