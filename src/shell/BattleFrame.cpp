@@ -1,7 +1,6 @@
 // The battle's part of a frame: the simulation step, the camera, the weather and the drawing.
 #include "battle/BattleStep.h"
 #include "battle/BattleUpdate.h"
-#include "battle/Flags.h"
 #include "shell/GameProgram.h"
 
 namespace shell {

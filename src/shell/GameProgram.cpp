@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/Flags.h"
+#include "battle/BattleStart.h"
 
 namespace shell {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "battle/BattleEffects.h"
+#include "battle/BattleStart.h"
 #include "battle/BattleStep.h"
-#include "battle/Flags.h"
 #include "platform/testing/CountingDevice.h"
 #include "platform/testing/ScriptedInput.h"
 #include "world/BattlefieldFile.h"

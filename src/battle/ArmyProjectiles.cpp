@@ -1,22 +1,17 @@
-#include "battle/Projectiles.h"
+// The army's projectiles: rifle shots, throws and shells launched, their flight, the hits they
+// make on soldiers, and their drawing and removal.
+#include "battle/Army.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "audio/SoundEffects.h"
 #include "battle/Angles.h"
-#include "battle/Army.h"
 #include "battle/BattleEffects.h"
 #include "render/Sprite.h"
 #include "world/Terrain.h"
 
 namespace battle {
-
-Velocity headingVelocity(float heading, float speed) {
-    // Headings count clockwise from the right; the launch turns them with this constant.
-    float t = static_cast<float>(((heading - 270.0f) / 360.0f) * 2.0f * 3.1415926283);
-    return {speed * std::sin(t), -speed * std::cos(t)};
-}
 
 namespace {
 
