@@ -176,11 +176,13 @@ bool strike(Object& o, float samples, const Body& body, Soldier& soldier, Battle
         soldier.health -= 1;
         o.x = soldier.x;
         float direction = o.previousX < soldier.x ? 1.0f : -1.0f;
-        float vx = 0.5f, vy = -0.5f;
-        if (!steadyBlood) {
-            vx += randomFloat(10) / 10.0f;
-            vy -= randomFloat(10) / 10.0f;
-        }
+        // The spread is drawn also where it is not used, so the draws after it stay the same.
+        float spreadX = randomFloat(10) / 10.0f;
+        float spreadY = randomFloat(10) / 10.0f;
+        if (steadyBlood)
+            spreadX = spreadY = 0.0f;
+        float vx = 0.5f + spreadX;
+        float vy = -0.5f - spreadY;
         float life = 500.0f + randomFloat(100);
         effects.addParticle(o.x, o.y, direction * vx, vy, 0.1f, life, 30.0f, effect_image::kBlood, 255, 255,
                             255);
