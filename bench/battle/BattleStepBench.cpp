@@ -1,11 +1,12 @@
-// One whole simulation step of a running battle (both sides steered by the computer, waves,
-// soldiers, projectiles, artillery zones, effects and the draw pass's sweep) on the largest
-// shipped battlefield, with each side's cap raised from 3 or 4 to 20 soldiers and its waves
-// coming every 40 time units instead of every 800, so that both sides stay at full strength
-// however long the benchmark runs.
+// One whole frame of the game's battle (both sides steered by the computer, waves, soldiers,
+// projectiles, artillery zones, effects, and the battle's drawing from the starting view into a
+// device that keeps nothing) on the largest shipped battlefield, with each side's cap raised
+// from 3 or 4 to 20 soldiers and its waves coming every 40 time units instead of every 800, so
+// that both sides stay at full strength however long the benchmark runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "Simulation.h"
@@ -14,13 +15,19 @@ namespace {
 
 constexpr float kFrame = 0.85f;  // a 60 Hz frame in time units
 
+// The battle takes the game's images from the working directory, as the runner does.
+struct InDataDirectory {
+    InDataDirectory() { std::filesystem::current_path(VELMORA_DATA_DIR); }
+};
+
 struct Battle {
+    InDataDirectory dataDirectory;
     battlesim::Simulation sim;
     bool ready = false;
 
     // Loads the battlefield and runs until both sides have fielded 20 soldiers who have landed.
     explicit Battle(benchmark::State& state) {
-        const std::string map = std::string(VELMORA_DATA_DIR) + "/Maps/Ashfields.bfd";
+        const std::string map = "Maps/Ashfields.bfd";
         if (sim.load(map, battle::Side::Allied, battle::Difficulty::Average, 1) != world::kLoadOk) {
             state.SkipWithError("cannot load the battlefield; build the content first");
             return;

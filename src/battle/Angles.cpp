@@ -29,4 +29,10 @@ int angleCloseness(float a, float b) {
     return 180 - std::abs(difference);
 }
 
+Velocity headingVelocity(float heading, float speed) {
+    // Headings count clockwise from the right; the launch turns them with this constant.
+    float t = static_cast<float>(((heading - 270.0f) / 360.0f) * 2.0f * 3.1415926283);
+    return {speed * std::sin(t), -speed * std::cos(t)};
+}
+
 }  // namespace battle

@@ -1,5 +1,5 @@
 #pragma once
-// Angle and distance helpers shared by the whole battle.
+// Angle, distance and heading helpers shared by the whole battle.
 
 namespace battle {
 
@@ -11,5 +11,12 @@ float distance(float x1, float y1, float x2, float y2);
 
 // 180 for equal angles, 0 for opposite ones; the difference is truncated to whole degrees.
 int angleCloseness(float a, float b);
+
+// Velocity of a launch at `heading` degrees clockwise (0 right, 90 down) and `speed`.
+struct Velocity {
+    float vx;
+    float vy;
+};
+Velocity headingVelocity(float heading, float speed);
 
 }  // namespace battle

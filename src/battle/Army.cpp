@@ -1,8 +1,11 @@
+// The army's own bookkeeping: soldiers in and out, the lead soldier, the nearest enemy, the
+// strength at the front, the rally and objective flags.
 #include "battle/Army.h"
 
 #include <cstdlib>
 
 #include "battle/Angles.h"
+#include "world/MapObjects.h"
 
 namespace battle {
 
@@ -127,6 +130,29 @@ int Army::measureFrontStrength() {
             frontStrength += s.soldierClass == Artillery ? 1 : s.health;
     }
     return frontStrength;
+}
+
+void Army::updateRallyAndLead(world::Flag* flags) {
+    rallyFlag = nullptr;
+    for (world::Flag* f = flags; f; f = f->next) {
+        if (f->owner != this)
+            continue;
+        if (!rallyFlag || (direction < 0 && f->x < rallyFlag->x) || (direction > 0 && f->x > rallyFlag->x))
+            rallyFlag = f;
+    }
+    chooseLeadSoldier();
+}
+
+void Army::updateObjectiveAndEnemy(world::Flag* flags, Army& enemy) {
+    objectiveFlag = nullptr;
+    for (world::Flag* f = flags; f; f = f->next) {
+        if (f->owner == this)
+            continue;
+        if (!objectiveFlag || (direction < 0 && f->x > objectiveFlag->x) ||
+            (direction > 0 && f->x < objectiveFlag->x))
+            objectiveFlag = f;
+    }
+    chooseNearestEnemy(enemy);
 }
 
 }  // namespace battle

@@ -1,6 +1,9 @@
 #pragma once
 // One side of a battle: its soldiers, its bookkeeping about the front and the flags, its
-// reinforcement clock and the settings the program hands it at start-up.
+// reinforcement clock, its projectiles and the settings the program hands it at start-up.
+// The operations are defined by subject: Army.cpp (soldiers and bookkeeping), ArmyFlags.cpp
+// (flags and reinforcements), ArmyProjectiles.cpp (projectiles and hits) and
+// ArmySoldierDrawing.cpp (drawing the soldiers and removing the dead).
 #include <cstdint>
 #include <list>
 #include <span>
@@ -29,7 +32,7 @@ namespace battle {
 
 class BattleEffects;
 
-// Number of images in a side's soldier set; their order is fixed (see SoldierDrawing.h).
+// Number of images in a side's soldier set; their order is fixed (see SoldierImages.h).
 inline constexpr int kSoldierImageCount = 36;
 
 // The mouse as the battle reads it, filled by the battle frame from the polled input devices.
@@ -85,6 +88,8 @@ class Army {
     // The other side, whose references into this army are cleared when a soldier leaves it.
     void setOpponent(Army* other) { opponent_ = other; }
 
+    // Soldiers and bookkeeping (Army.cpp).
+
     // A new soldier falling by parachute; the caller chooses his class.
     Soldier& addSoldier(float x, float y);
 
@@ -101,10 +106,6 @@ class Army {
     // reference to him. True when `playerSoldier` was among them.
     bool removeDeadSoldiers(const Soldier* playerSoldier);
 
-    // Draws every soldier on screen and removes the dead, also off-screen (see
-    // removeDeadSoldiers). Runs every frame, also while the battle is paused.
-    bool drawSoldiers(int camX, int camY, const Soldier* playerSoldier);
-
     // Lead soldier: own soldier farthest in the direction of advance (the earliest on ties).
     void chooseLeadSoldier();
     // Nearest enemy: the enemy soldier farthest toward this side (the earliest on ties).
@@ -118,6 +119,8 @@ class Army {
     // nearest enemy.
     void updateObjectiveAndEnemy(world::Flag* flags, Army& enemy);
 
+    // Flags and reinforcements (ArmyFlags.cpp).
+
     // Takes `count` flags not held by this side, those nearest its own side first.
     void claimStartingFlags(world::Flag* flags, int count);
     // Takes the first flag not held whose x the soldier crossed in this update's walk.
@@ -128,8 +131,10 @@ class Army {
     // Beaten: no flag to rally at and nobody left.
     bool isBeaten() const { return rallyFlag == nullptr && soldierCount() == 0; }
 
+    // Projectiles and hits (ArmyProjectiles.cpp).
+
     // Projectiles this side launched, in creation order. Updates only flag them spent; the
-    // draw of the same kind removes them (Projectiles.cpp).
+    // draw of the same kind removes them.
     std::list<Bullet> bullets;
     std::list<Bomb> bombs;
     std::list<Shrapnel> shrapnel;
@@ -165,6 +170,12 @@ class Army {
     void clearBullets() { bullets.clear(); }
     void clearBombs() { bombs.clear(); }
     void clearShrapnel() { shrapnel.clear(); }
+
+    // Soldier drawing (ArmySoldierDrawing.cpp).
+
+    // Draws every soldier on screen and removes the dead, also off-screen (see
+    // removeDeadSoldiers). Runs every frame, also while the battle is paused.
+    bool drawSoldiers(int camX, int camY, const Soldier* playerSoldier);
 
   private:
     void forgetSoldier(const Soldier* soldier);

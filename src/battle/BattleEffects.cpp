@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "battle/SoldierDrawing.h"
+#include "battle/SoldierImages.h"
 #include "render/Sprite.h"
 
 namespace battle {

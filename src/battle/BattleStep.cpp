@@ -1,7 +1,7 @@
 #include "battle/BattleStep.h"
 
+#include "battle/ArtilleryZones.h"
 #include "battle/BattleEffects.h"
-#include "battle/Flags.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 

@@ -54,11 +54,4 @@ struct Shrapnel {
     bool spent = false;
 };
 
-// Velocity of a launch at `heading` degrees clockwise (0 right, 90 down) and `speed`.
-struct Velocity {
-    float vx;
-    float vy;
-};
-Velocity headingVelocity(float heading, float speed);
-
 }  // namespace battle

@@ -1,14 +1,13 @@
 // The battle's part of a frame: the simulation step, the camera, the weather and the drawing.
 #include "battle/BattleStep.h"
 #include "battle/BattleUpdate.h"
-#include "battle/Flags.h"
 #include "shell/GameProgram.h"
 
 namespace shell {
 
 void GameProgram::simulate() {
     const float dt = timer_.elapsed;
-    battle::BattleScene scene{terrain_, objects_, allied_, axis_, effects_};
+    battle::BattleScene scene = battle_.scene();
     const battle::Arrivals arrivals = battle::spawnWaves(scene, dt);
     battle::Soldier* a = arrivals.allied;
     battle::Soldier* b = arrivals.axis;
@@ -62,13 +61,13 @@ void GameProgram::moveCamera() {
         followSoldier(camera_, playerSoldier_->x, playerSoldier_->y, input_.cursorX, input_.cursorY,
                       config_.width, config_.height);
     }
-    clampCamera(camera_, config_.width, config_.height, terrain_.maxX);
+    clampCamera(camera_, config_.width, config_.height, battle_.terrain.maxX);
 }
 
 void GameProgram::moveWeather() {
     const int dx = static_cast<int>(camera_.x - camera_.previousX);
     const int dy = static_cast<int>(camera_.y - camera_.previousY);
-    weather_.update(battlefield_.weatherType, dx, dy, timer_.elapsed, config_.width, config_.height);
+    weather_.update(battle_.settings.weatherType, dx, dy, timer_.elapsed, config_.width, config_.height);
 }
 
 bool GameProgram::weatherShown() const {
@@ -81,7 +80,7 @@ void GameProgram::drawPointer() {
         assets_.cursor.draw(input_.cursorX, input_.cursorY, false, kPointerColour);
     } else if (playerSoldier_) {
         assets_.crosshair.draw(input_.cursorX - 8.0f, input_.cursorY - 9.0f, false, kPointerColour);
-    } else if (!frontEnd_.battleAbandoned && allied_.rallyFlag && axis_.rallyFlag) {
+    } else if (!frontEnd_.battleAbandoned && battle_.allied.rallyFlag && battle_.axis.rallyFlag) {
         drawRespawnScreen(assets_, playerArmy(), classChoice_.selectedClass, frontEnd_.team == kTeamAllied,
                           config_.width, config_.height);
     }
@@ -104,41 +103,21 @@ void GameProgram::drawFrame() {
 
     graphics_.beginFrame(kClearColour);
     // The sky scrolls at half the camera's speed.
-    assets_.background.drawTiled(-camera_.x / 2, -camera_.y / 2, W, H, battlefield_.backgroundColour);
-    backOverlays_.draw(camX, camY);
+    assets_.background.drawTiled(-camera_.x / 2, -camera_.y / 2, W, H, battle_.settings.backgroundColour);
+    battle_.backOverlays.draw(camX, camY);
 
     setFilter(platform::Filter::Point);
     if (device && weatherShown())
-        weather_.draw(*device, battlefield_.weatherType);
+        weather_.draw(*device, battle_.settings.weatherType);
     setFilter(configured);
 
-    if (device) {
-        terrain_.drawBack(*device, camX, camY);
-        effects_.drawParticles(*device, camX, camY);
-    }
-    allied_.drawBullets(camX, camY);
-    axis_.drawBullets(camX, camY);
-    allied_.drawBombs(camX, camY);
-    axis_.drawBombs(camX, camY);
-    allied_.drawShrapnel(camX, camY);
-    axis_.drawShrapnel(camX, camY);
-    if (device) {
-        effects_.drawExplosions(*device, camX, camY);
-    }
-    const bool removedA = allied_.drawSoldiers(camX, camY, playerSoldier_);
-    const bool removedB = axis_.drawSoldiers(camX, camY, playerSoldier_);
-    if (removedA || removedB)
+    // From the back terrain to the front terrain; the armies' draws remove the dead.
+    if (battle_.draw(device, camX, camY, playerSoldier_))
         playerSoldier_ = nullptr;
-    objects_.drawFlags(camX, camY, [](const battle::Army& owner) { return owner.teamColour; });
-    frontOverlays_.draw(camX, camY);
-    if (device) {
-        effects_.drawSmoke(*device, camX, camY);
-        terrain_.drawFront(*device, false, camX, camY);
-    }
 
     setFilter(platform::Filter::Point);
     if (playerSoldier_) {
-        const bool inSmoke = effects_.isInSmoke(playerSoldier_->x, playerSoldier_->y - 12.0f);
+        const bool inSmoke = battle_.effects.isInSmoke(playerSoldier_->x, playerSoldier_->y - 12.0f);
         drawPlayerMarker(assets_, *playerSoldier_, camera_.x, camera_.y, inSmoke, allied);
     }
     setFilter(configured);

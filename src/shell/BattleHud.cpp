@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "battle/SoldierDrawing.h"
+#include "battle/SoldierImages.h"
 
 namespace shell {
 

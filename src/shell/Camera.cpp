@@ -1,6 +1,18 @@
 #include "shell/Camera.h"
 
+#include "world/Terrain.h"
+
 namespace shell {
+
+void placeAtBattleStart(Camera& camera, const world::Terrain& terrain, int width, int height) {
+    const int halfW = width / 2;
+    const int halfH = height / 2;
+    camera.x = terrain.maxX / 2 - static_cast<float>(halfW);
+    camera.y = static_cast<float>(-height);
+    // Start above the ground, not inside a hill.
+    while (terrain.findPolygonAt(camera.x + halfW, camera.y + halfH, true))
+        camera.y -= 50.0f;
+}
 
 float cameraLeadFactor(int screenWidth) {
     struct Point {

@@ -1,6 +1,10 @@
 #pragma once
 // The battle camera: the world point shown at the screen's top-left corner.
 
+namespace world {
+class Terrain;
+}
+
 namespace shell {
 
 struct Camera {
@@ -14,6 +18,10 @@ struct Camera {
         previousY = y;
     }
 };
+
+// The view a battle starts from: the middle of the battlefield with the screen's bottom on the
+// ground line, raised in steps of 50 px until the screen centre is out of solid ground.
+void placeAtBattleStart(Camera& camera, const world::Terrain& terrain, int width, int height);
 
 // How strongly the view leads toward the cursor: the cursor's offset from the screen centre is
 // divided by this. Fixed at 640, 800 and 1024 pixels; linear between them, held beyond.

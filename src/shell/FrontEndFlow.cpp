@@ -86,7 +86,7 @@ void GameProgram::runFrontEnd() {
             menus_.title.visible = true;
             menus_.skirmish.visible = false;
             frontEnd_.creditsShown = false;
-        } else if (allied_.rallyFlag && axis_.rallyFlag && !frontEnd_.battleAbandoned) {
+        } else if (battle_.allied.rallyFlag && battle_.axis.rallyFlag && !frontEnd_.battleAbandoned) {
             menus_.pause.visible = true;
         } else if (directBattle()) {
             // Started for one battle: leaving it ends the game.

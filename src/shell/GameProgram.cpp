@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/Flags.h"
-
 namespace shell {
 
 GameProgram::GameProgram(const GameConfig& config, PlatformServices services)
@@ -39,25 +37,11 @@ bool GameProgram::start(std::string& error) {
     }
     sounds_.loadAll(soundSystem_);
 
-    handOutAssets();
+    // Images, colours, sides, sounds, key codes, filter and the screen size for culling.
+    battle_.equip(assets_, &sounds_, config_);
     menus_.build(assets_, config_.width, config_.height);
 
     timer_.start(20.0f, platform_.clock);
-
-    for (world::OverlayList* list : {&backOverlays_, &frontOverlays_}) {
-        list->viewWidth = config_.width;
-        list->viewHeight = config_.height;
-    }
-    terrain_.viewWidth = config_.width;
-    terrain_.viewHeight = config_.height;
-    objects_.viewWidth = config_.width;
-    objects_.viewHeight = config_.height;
-    for (battle::Army* army : {&allied_, &axis_}) {
-        army->viewWidth = config_.width;
-        army->viewHeight = config_.height;
-    }
-    effects_.viewWidth = config_.width;
-    effects_.viewHeight = config_.height;
 
     input_.setSensitivity(0.75f);
     // All randomness of the game comes from this one generator.
@@ -70,33 +54,6 @@ bool GameProgram::start(std::string& error) {
         startMenuBattle();
     weather_.init(config_.width, config_.height);
     return true;
-}
-
-void GameProgram::handOutAssets() {
-    objects_.flagImage = &assets_.flag;
-    terrain_.setImages(assets_.theme.textures.data(), assets_.theme.overlays.data());
-    backOverlays_.setImages(assets_.theme.overlays.data());
-    frontOverlays_.setImages(assets_.theme.overlays.data());
-
-    allied_.setSoldierImages(assets_.alliedSoldiers);
-    axis_.setSoldierImages(assets_.axisSoldiers);
-    allied_.setProjectileImages(&assets_.bullet, &assets_.bomb, &assets_.shrapnel);
-    axis_.setProjectileImages(&assets_.bullet, &assets_.bomb, &assets_.shrapnel);
-    allied_.setTeamColour(kAlliedTeamColour);
-    axis_.setTeamColour(kAxisTeamColour);
-    battle::faceEachOther(allied_, axis_);
-    allied_.setSounds(&sounds_);
-    axis_.setSounds(&sounds_);
-    effects_.setEffectImages(assets_.effects);
-    effects_.setExplosionImages(assets_.explosions);
-    effects_.textureFilter = config_.textureFilter;
-    for (battle::Army* army : {&allied_, &axis_}) {
-        army->textureFilter = config_.textureFilter;
-        army->keyLeft = config_.keyLeft;
-        army->keyRight = config_.keyRight;
-        army->keyCrouch = config_.keyDown;
-        army->keyProne = config_.keyUp;
-    }
 }
 
 void GameProgram::run() {
@@ -162,29 +119,8 @@ void GameProgram::runFrame() {
 }
 
 void GameProgram::clearBattle() {
-    allied_.clearSoldiers();
-    axis_.clearSoldiers();
-    allied_.clearBullets();
-    axis_.clearBullets();
-    allied_.clearBombs();
-    axis_.clearBombs();
-    allied_.clearShrapnel();
-    axis_.clearShrapnel();
-    effects_.clearParticles();
-    effects_.clearExplosions();
-    effects_.clearSmoke();
+    battle_.clear();
     playerSoldier_ = nullptr;
-}
-
-void GameProgram::loadBattlefieldAndTheme(const std::string& fileName) {
-    // The flags are about to be replaced; the armies must not keep pointing at the old ones.
-    allied_.forgetFlags();
-    axis_.forgetFlags();
-    // A file that cannot be opened leaves the previous battlefield; a broken one leaves empty
-    // lists. Either way the game runs on.
-    world::loadBattlefield(fileName, terrain_, backOverlays_, frontOverlays_, objects_, battlefield_);
-    assets_.theme.setDirectory(battlefield_.themeDirectory);
-    assets_.loadGraphicsTheme();
 }
 
 void GameProgram::startMenuBattle() {
@@ -196,9 +132,9 @@ void GameProgram::startMenuBattle() {
     }
     clearBattle();
     const int r = std::rand() % 3;
-    loadBattlefieldAndTheme(kMenuBattlefields[r]);
-    terrain_.updateMaxX();
-    camera_.x = terrain_.maxX / 2 - static_cast<float>(config_.width / 2);
+    battle_.load(kMenuBattlefields[r], assets_);
+    battle_.terrain.updateMaxX();
+    camera_.x = battle_.terrain.maxX / 2 - static_cast<float>(config_.width / 2);
     camera_.y = static_cast<float>(-config_.height);
     menus_.title.visible = true;
     menus_.skirmish.visible = false;
@@ -223,28 +159,16 @@ void GameProgram::startSkirmish() {
 }
 
 void GameProgram::startBattleOn(const std::string& fileName) {
-    loadBattlefieldAndTheme(fileName);
-    terrain_.updateMaxX();
-    terrain_.updateMinY();
-    const int halfW = config_.width / 2;
-    const int halfH = config_.height / 2;
-    camera_.x = terrain_.maxX / 2 - static_cast<float>(halfW);
-    camera_.y = static_cast<float>(-config_.height);
-    // Start above the ground, not inside a hill.
-    while (terrain_.findPolygonAt(camera_.x + halfW, camera_.y + halfH, true))
-        camera_.y -= 50.0f;
+    battle_.load(fileName, assets_);
+    battle_.terrain.updateMaxX();
+    battle_.terrain.updateMinY();
+    placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
     menus_.skirmish.visible = false;
     input_.leftClicked = 0;
 
     // Caps, wave intervals and first waves by side and difficulty, no losses, starting flags.
-    battle::startBattle(allied_, axis_,
-                        frontEnd_.team == kTeamAllied ? battle::Side::Allied : battle::Side::Axis,
-                        static_cast<battle::Difficulty>(std::clamp(frontEnd_.difficulty, 0, 2)),
-                        objects_.firstFlag(), battlefield_.alliedFlags, battlefield_.axisFlags);
-    // The rally flags follow from the flags just claimed, so the pause menu and the end test
-    // see this battle's flags from its first frame.
-    allied_.updateRallyAndLead(objects_.firstFlag());
-    axis_.updateRallyAndLead(objects_.firstFlag());
+    battle_.start(frontEnd_.team == kTeamAllied ? battle::Side::Allied : battle::Side::Axis,
+                  static_cast<battle::Difficulty>(std::clamp(frontEnd_.difficulty, 0, 2)));
     frontEnd_.battleAbandoned = false;
     fadeAlpha_ = 255.0f;
 
@@ -269,7 +193,7 @@ bool GameProgram::battleAdvances() const {
 }
 
 BattleOutcome GameProgram::outcome() const {
-    return {allied_.isBeaten(), axis_.isBeaten(), allied_.losses, axis_.losses};
+    return {battle_.allied.isBeaten(), battle_.axis.isBeaten(), battle_.allied.losses, battle_.axis.losses};
 }
 
 void GameProgram::shutdown() {
@@ -278,13 +202,13 @@ void GameProgram::shutdown() {
     started_ = false;
     clearBattle();
     menus_.clear();
-    terrain_.clear();
-    backOverlays_.clear();
-    frontOverlays_.clear();
-    allied_.forgetFlags();
-    axis_.forgetFlags();
-    objects_.clearFlags();
-    objects_.clearZones();
+    battle_.terrain.clear();
+    battle_.backOverlays.clear();
+    battle_.frontOverlays.clear();
+    battle_.allied.forgetFlags();
+    battle_.axis.forgetFlags();
+    battle_.objects.clearFlags();
+    battle_.objects.clearZones();
     if (fontsRegistered_) {
         platform_.graphics.removeFontFile(kTitleFontFile);
         platform_.graphics.removeFontFile(kTextFontFile);

@@ -10,8 +10,6 @@
 #include "audio/Playlist.h"
 #include "audio/SoundEffects.h"
 #include "audio/SoundSystem.h"
-#include "battle/Army.h"
-#include "battle/BattleEffects.h"
 #include "input/InputDevices.h"
 #include "platform/AudioOutput.h"
 #include "platform/Clock.h"
@@ -27,12 +25,9 @@
 #include "shell/DirectBattle.h"
 #include "shell/FrameTimer.h"
 #include "shell/FrontEnd.h"
+#include "shell/GameBattle.h"
 #include "shell/Weather.h"
-#include "world/BattlefieldFile.h"
 #include "world/MapListing.h"
-#include "world/MapObjects.h"
-#include "world/Overlays.h"
-#include "world/Terrain.h"
 
 namespace shell {
 
@@ -52,8 +47,6 @@ inline constexpr const char* kPlaylistFile = "Music/music.txt";
 inline constexpr const char* kTitleMusicFile = "slowepic.ogg";
 inline constexpr std::uint32_t kClearColour = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kPointerColour = 0x80FFFFFFu;
-inline constexpr std::uint32_t kAlliedTeamColour = 0xFF00FF00u;
-inline constexpr std::uint32_t kAxisTeamColour = 0xFFFF0000u;
 
 // The title screens' scenery battlefields, chosen by rand() % 3.
 inline constexpr const char* kMenuBattlefields[3] = {"MenuJungle.bfd", "MenuSnow.bfd", "MenuWasteland.bfd"};
@@ -101,19 +94,18 @@ class GameProgram {
     Camera& camera() { return camera_; }
     Weather& weather() { return weather_; }
     ClassChoice& classChoice() { return classChoice_; }
-    world::Terrain& terrain() { return terrain_; }
-    world::MapObjects& mapObjects() { return objects_; }
-    world::BattlefieldSettings& battlefield() { return battlefield_; }
-    battle::Army& allied() { return allied_; }
-    battle::Army& axis() { return axis_; }
-    battle::BattleEffects& effects() { return effects_; }
+    GameBattle& gameBattle() { return battle_; }
+    world::Terrain& terrain() { return battle_.terrain; }
+    world::MapObjects& mapObjects() { return battle_.objects; }
+    world::BattlefieldSettings& battlefield() { return battle_.settings; }
+    battle::Army& allied() { return battle_.allied; }
+    battle::Army& axis() { return battle_.axis; }
+    battle::BattleEffects& effects() { return battle_.effects; }
     battle::Soldier* playerSoldier() const { return playerSoldier_; }
     float fadeAlpha() const { return fadeAlpha_; }
 
   private:
-    void handOutAssets();
     void clearBattle();
-    void loadBattlefieldAndTheme(const std::string& fileName);
     void clampCursor();
     void playButton();
     void startBattleOn(const std::string& fileName);
@@ -131,7 +123,7 @@ class GameProgram {
     void drawFrame();
     void drawPointer();
     bool weatherShown() const;
-    battle::Army& playerArmy() { return frontEnd_.team == kTeamAllied ? allied_ : axis_; }
+    battle::Army& playerArmy() { return frontEnd_.team == kTeamAllied ? battle_.allied : battle_.axis; }
 
     GameConfig config_;
     PlatformServices platform_;
@@ -144,15 +136,9 @@ class GameProgram {
     audio::MusicPlayer music_;
     audio::Playlist playlist_;
 
-    world::Terrain terrain_;
-    world::OverlayList backOverlays_;
-    world::OverlayList frontOverlays_;
-    world::MapObjects objects_;
-    world::BattlefieldSettings battlefield_;
+    // Holds pointers into the assets, so it is declared after them.
+    GameBattle battle_;
     world::MapCycle maps_;
-    battle::Army allied_;
-    battle::Army axis_;
-    battle::BattleEffects effects_;
     battle::Soldier* playerSoldier_ = nullptr;  // not owned: a soldier of the player's army
 
     FrontEndState frontEnd_;

@@ -7,10 +7,10 @@
 
 #include "platform/AudioOutput.h"
 #include "platform/real/GlDevice.h"
-#include "platform/real/SdlClock.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
 #include "platform/real/SdlWindow.h"
+#include "platform/real/SystemClock.h"
 #include "shell/Config.h"
 #include "shell/GameProgram.h"
 
@@ -37,7 +37,7 @@ class RealPlatform {
     platform::GlGraphicsSystem graphics_;
     platform::SdlMouseSystem mice_;
     platform::SdlKeyboard keyboard_;
-    platform::SdlClock clock_;
+    platform::SystemClock clock_;
     // Opened before the sound system and the music player, and destroyed after them: whoever
     // holds the platform destroys the game first.
     std::unique_ptr<platform::AudioOutput> audio_;

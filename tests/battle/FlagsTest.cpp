@@ -1,4 +1,5 @@
-#include "battle/Flags.h"
+#include "battle/ArtilleryZones.h"
+#include "battle/BattleStart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "battle/SoldierDrawing.h"
+#include "battle/SoldierImages.h"
 
 #include <gtest/gtest.h>
 

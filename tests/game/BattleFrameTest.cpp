@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "GameRig.h"
-#include "battle/SoldierDrawing.h"
+#include "battle/SoldierImages.h"
 
 using game_test::Rig;
 

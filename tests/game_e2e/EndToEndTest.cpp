@@ -1,6 +1,9 @@
 // Starts the real game in a copy of the data tree under a private X server, clicks through the
 // title and skirmish screens with xdotool, lets the battle run until the player's soldier has
-// landed, fires, and checks screenshots of the three screens.
+// landed, fires, and checks screenshots of the three screens. Every start of the game fights a
+// different battle, so the skirmish is fought on a battlefield of the test's own where nothing can
+// reach the player's soldier in its first seconds: on a shipped one he may already have fallen
+// by the time of the screenshot.
 // Arguments: the game binary, the data tree, a directory for the screenshots.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +18,10 @@
 #include <vector>
 
 #include "support/XSession.h"
+#include "world/BattlefieldFile.h"
+#include "world/MapObjects.h"
+#include "world/Overlays.h"
+#include "world/Terrain.h"
 
 namespace {
 
@@ -62,6 +69,34 @@ class GameEndToEnd : public ::testing::Test {
         fs::copy(gData, dir_, fs::copy_options::recursive);
         // 800 × 600, windowed, point filtering, W/S/A/D, music on.
         std::ofstream(dir_ / "config.cfg") << "800 600 0 0 1 1 ";
+        for (const auto& entry : fs::directory_iterator(dir_ / "Maps"))
+            fs::remove(entry.path());
+        writeQuietBattlefield((dir_ / "Maps" / "Quiet.bfd").string());
+    }
+
+    // 6000 px of ground 400 px deep in the default theme's three textures, no weather, no artillery zones,
+    // and one flag for each side 4800 px apart: the enemy lands far beyond rifle range and needs half a
+    // minute to walk into it.
+    static void writeQuietBattlefield(const std::string& path) {
+        world::Terrain terrain;
+        world::OverlayList back, front;
+        world::MapObjects objects;
+        // Three bands, one for each of the theme's textures.
+        const float bands[] = {-400, -340, -280, 0};
+        for (int slot = 0; slot < 3; ++slot) {
+            auto* tl = terrain.addVertex(0, bands[slot]);
+            auto* tr = terrain.addVertex(6000, bands[slot]);
+            auto* br = terrain.addVertex(6000, bands[slot + 1]);
+            auto* bl = terrain.addVertex(0, bands[slot + 1]);
+            terrain.addPolygon(tl, tr, br, slot);
+            terrain.addPolygon(tl, br, bl, slot);
+        }
+        objects.addFlag(600, -400);
+        objects.addFlag(5400, -400);
+        world::BattlefieldSettings settings;
+        settings.weatherType = 0;
+        settings.backgroundColour = 0xFFD8E6F4u;
+        ASSERT_TRUE(world::saveBattlefield(path, terrain, back, front, objects, settings));
     }
     void TearDown() override { fs::remove_all(dir_); }
 

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <time.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "RealDisplay.h"
-#include "platform/real/SdlClock.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
+#include "platform/real/SystemClock.h"
 
 using namespace platform;
 
@@ -40,8 +44,42 @@ bool takeFocus(SdlWindow& window) {
     return window.focused();
 }
 
+// Milliseconds of a kernel clock.
+std::int64_t kernelMs(clockid_t id) {
+    timespec t{};
+    ::clock_gettime(id, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The machine's uptime as the system reports it, in milliseconds (10 ms steps); -1 if unreadable.
+std::int64_t uptimeMs() {
+    std::ifstream in("/proc/uptime");
+    double seconds = -1.0;
+    if (!(in >> seconds))
+        return -1;
+    return static_cast<std::int64_t>(seconds * 1000.0);
+}
+
+// The count is the machine's uptime, not the time since the program started, so the generator
+// the game seeds with it differs from one start to the next.
+TEST(Clock, CountsFromTheStartOfTheMachine) {
+    const std::int64_t before = uptimeMs();
+    const std::uint32_t ticks = SystemClock().ticks();
+    const std::int64_t after = uptimeMs();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/uptime";
+    // /proc/uptime counts time asleep, the tick count leaves it out.
+    const std::int64_t asleep = kernelMs(CLOCK_BOOTTIME) - kernelMs(CLOCK_MONOTONIC);
+    if (std::llabs(kernelMs(CLOCK_BOOTTIME) - uptimeMs()) > 1000)
+        GTEST_SKIP() << "/proc/uptime is not the machine's (a container's own uptime)";
+    // Compared modulo 2^32: the count wraps after 49.7 days of uptime.
+    const auto behind = static_cast<std::int32_t>(static_cast<std::uint32_t>(before) - ticks);
+    EXPECT_LE(behind, asleep + 50) << "ticks " << ticks << ", uptime " << before << " ms";
+    EXPECT_GE(behind, -(after - before) - 50) << "ticks " << ticks << ", uptime " << before << " ms";
+}
+
 TEST(Clock, CountsMilliseconds) {
-    SdlClock clock;
+    SystemClock clock;
     std::uint32_t a = clock.ticks();
     SDL_Delay(30);
     std::uint32_t b = clock.ticks();

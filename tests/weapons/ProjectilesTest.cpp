@@ -416,6 +416,70 @@ TEST_F(ProjectilesFixture, BodyBoxFollowsThePosture) {
     }
 }
 
+// A wound's blood drop draws its horizontal spread, its vertical spread and its life, in that
+// order. From a body lying more than halfway down a bullet's drop flies at a fixed speed, yet both
+// spreads are still drawn, so its life is the third draw and every later draw stays in step.
+TEST_F(ProjectilesFixture, BloodDropDrawsSpreadsThenLifeAlsoWhenTheSpreadIsFixed) {
+    struct Case {
+        const char* name;
+        bool lying;
+        bool fragment;
+        bool fixedSpeed;
+    };
+    const Case cases[] = {
+        {"bullet, standing", false, false, false},
+        {"bullet, lying", true, false, true},
+        {"fragment, lying", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        allied.soldiers.clear();
+        axis.bullets.clear();
+        axis.shrapnel.clear();
+        effects.clearParticles();
+        Soldier& s = grounded(allied, 1000, Assault);
+        if (c.lying) {
+            s.proneAngle = 90;
+            s.proneProgress = 90;
+            for (int i = 0; i < 3; ++i) {
+                s.proneBodyX[i] = 1000.0f + 9.0f * static_cast<float>(i - 1);
+                s.proneBodyY[i] = -101.0f;
+            }
+        }
+        // Travelling left into his middle square (or his upright box).
+        const float y = c.lying ? -101.0f : -110.0f;
+        if (c.fragment) {
+            Shrapnel& f = axis.addShrapnel(1010, y, 0, 0);
+            f.previousX = 1010;
+            f.x = 1000;
+        } else {
+            placeBullet(axis, 1010, y, 1000, y);
+        }
+
+        // Seeds whose two spreads differ from each other and from 0, so a swap or a skip shows.
+        for (unsigned seed : {1u, 3u}) {
+            SCOPED_TRACE(seed);
+            std::srand(seed);
+            const int first = std::rand(), second = std::rand(), third = std::rand(), fourth = std::rand();
+            ASSERT_NE(first % 10, 0);
+            ASSERT_NE(second % 10, 0);
+            ASSERT_NE(first % 10, second % 10);
+            s.health = 3;
+            std::srand(seed);
+            allied.applyHits(axis, s, effects, 1, nullptr);
+            ASSERT_EQ(effects.particles.size(), 1u);
+            const Particle& blood = effects.particles.back();
+            const float spreadX = c.fixedSpeed ? 0.0f : static_cast<float>(first % 10) / 10.0f;
+            const float spreadY = c.fixedSpeed ? 0.0f : static_cast<float>(second % 10) / 10.0f;
+            EXPECT_EQ(blood.vx, -(0.5f + spreadX));
+            EXPECT_EQ(blood.vy, -0.5f - spreadY);
+            EXPECT_EQ(blood.life, 500.0f + static_cast<float>(third % 100));
+            EXPECT_EQ(std::rand(), fourth) << "the hit makes exactly three draws";
+            effects.clearParticles();
+        }
+    }
+}
+
 TEST_F(ProjectilesFixture, HitsAreSampledAlongTheMoveAndWoundOncePerObject) {
     Soldier& s = grounded(allied, 1000, Assault);
     // A recon bullet moved 15 px in one time unit, through the body: samples at 1010, 1005, 1000.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Field.h"
-#include "battle/Flags.h"
+#include "battle/ArtilleryZones.h"
 
 namespace battle {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Simulation.h"
-#include "battle/Flags.h"
+#include "battle/BattleStart.h"
 
 namespace battlesim {
 

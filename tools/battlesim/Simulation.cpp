@@ -25,27 +25,34 @@ struct Digest {
 
 }  // namespace
 
+Simulation::Simulation() {
+    graphics_.setup(window_, config_.fullscreen, config_.width, config_.height);
+    graphics_.textureFilter = static_cast<platform::Filter>(config_.textureFilter);
+    assets_.loadAllAssets(graphics_, inputDevices_, window_);
+    // No sound: the runner plays nothing, and playing draws no random numbers.
+    battle_.equip(assets_, nullptr, config_);
+}
+
 int Simulation::load(const std::string& path, battle::Side side, battle::Difficulty difficulty,
                      unsigned seed) {
     // Seeded before loading: the artillery zones draw their first strike time as they load.
     std::srand(seed);
-    const int loaded = world::loadBattlefield(path, terrain_, background_, foreground_, objects_, settings_);
+    const int loaded = battle_.load(path, assets_);
     if (loaded != world::kLoadOk)
         return loaded;
-    terrain_.updateMaxX();
-    terrain_.updateMinY();
-
-    battle::faceEachOther(allied_, axis_);
-    battle::startBattle(allied_, axis_, side, difficulty, objects_.firstFlag(), settings_.alliedFlags,
-                        settings_.axisFlags);
+    battle_.terrain.updateMaxX();
+    battle_.terrain.updateMinY();
+    shell::placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
+    shell::clampCamera(camera_, config_.width, config_.height, battle_.terrain.maxX);
+    battle_.start(side, difficulty);
     owners_.clear();
-    for (const world::Flag& f : objects_.flags())
+    for (const world::Flag& f : battle_.objects.flags())
         owners_.push_back(f.owner);
     return loaded;
 }
 
 void Simulation::raiseArmies(int cap, float interval) {
-    for (battle::Army* army : {&allied_, &axis_}) {
+    for (battle::Army* army : {&battle_.allied, &battle_.axis}) {
         army->maxSoldiers = cap;
         army->reinforcementInterval = interval;
         army->reinforcementTimer = std::min(army->reinforcementTimer, interval);
@@ -57,38 +64,30 @@ void Simulation::step(float dt) {
     elapsedUnits_ += static_cast<double>(dt);
     // Nothing leaves a list during the step, so what it adds to the bullet lists is this
     // frame's rifle shots.
-    const std::size_t alliedBefore = allied_.bullets.size();
-    const std::size_t axisBefore = axis_.bullets.size();
-    battle::spawnWaves(scene_, dt);
+    battle::Army& allied = battle_.allied;
+    battle::Army& axis = battle_.axis;
+    const std::size_t alliedBefore = allied.bullets.size();
+    const std::size_t axisBefore = axis.bullets.size();
+    battle::BattleScene scene = battle_.scene();
+    battle::spawnWaves(scene, dt);
     // The trails are paced by a millisecond clock; simulated time keeps runs reproducible.
     const auto nowMs = static_cast<std::uint32_t>(elapsedUnits_ * 20.0);
-    battle::advanceBattle(scene_, dt, nowMs, nullptr, input_);
-    watch_.alliedShots += static_cast<long>(allied_.bullets.size() - alliedBefore);
-    watch_.axisShots += static_cast<long>(axis_.bullets.size() - axisBefore);
+    battle::advanceBattle(scene, dt, nowMs, nullptr, input_);
+    watch_.alliedShots += static_cast<long>(allied.bullets.size() - alliedBefore);
+    watch_.axisShots += static_cast<long>(axis.bullets.size() - axisBefore);
 
-    // The simulation's part of the draw pass, in the frame's order.
-    effects_.drawParticles(device_, 0, 0);
-    for (battle::Army* army : {&allied_, &axis_})
-        army->drawBullets(0, 0);
-    for (battle::Army* army : {&allied_, &axis_})
-        army->drawBombs(0, 0);
-    for (battle::Army* army : {&allied_, &axis_})
-        army->drawShrapnel(0, 0);
-    effects_.drawExplosions(device_, 0, 0);
-    allied_.drawSoldiers(0, 0, nullptr);
-    axis_.drawSoldiers(0, 0, nullptr);
-    effects_.drawSmoke(device_, 0, 0);
+    battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y), nullptr);
 }
 
 void Simulation::watchFrame(float dt) {
     const double frameSeconds = static_cast<double>(dt) * kSecondsPerTimeUnit;
     floorNow_.clear();
-    watchSoldiers(allied_, watch_.alliedWalked, frameSeconds);
-    watchSoldiers(axis_, watch_.axisWalked, frameSeconds);
+    watchSoldiers(battle_.allied, watch_.alliedWalked, frameSeconds);
+    watchSoldiers(battle_.axis, watch_.axisWalked, frameSeconds);
     belowFloor_.swap(floorNow_);
 
     std::size_t i = 0;
-    for (const world::Flag& f : objects_.flags()) {
+    for (const world::Flag& f : battle_.objects.flags()) {
         if (i < owners_.size() && owners_[i] != f.owner) {
             ++watch_.flagChanges;
             owners_[i] = f.owner;
@@ -105,7 +104,7 @@ void Simulation::watchSoldiers(battle::Army& army, double& walked, double frameS
         // One pixel above the feet: the lead the enemy's computer soldiers put on a target is
         // taken back by adding it again, which can leave his y a fraction of a pixel into the
         // ground until his next update; buried is what counts.
-        if (terrain_.findPolygonAt(s.x, s.y - 1.0f, true))
+        if (battle_.terrain.findPolygonAt(s.x, s.y - 1.0f, true))
             ++watch_.insideTerrain;
         if (s.y >= 0.0f) {
             const auto before = belowFloor_.find(&s);
@@ -118,14 +117,15 @@ void Simulation::watchSoldiers(battle::Army& army, double& walked, double frameS
 
 int Simulation::flagsHeldBy(const battle::Army& army) const {
     int n = 0;
-    for (const world::Flag& f : objects_.flags())
+    for (const world::Flag& f : battle_.objects.flags())
         n += f.owner == &army ? 1 : 0;
     return n;
 }
 
-std::uint64_t Simulation::digest() const {
+std::uint64_t battleDigest(const battle::Army& allied, const battle::Army& axis,
+                           const world::MapObjects& objects) {
     Digest d;
-    for (const battle::Army* army : {&allied_, &axis_}) {
+    for (const battle::Army* army : {&allied, &axis}) {
         d.add(army->losses);
         d.add(army->reinforcementTimer);
         for (const battle::Soldier& s : army->soldiers) {
@@ -144,8 +144,8 @@ std::uint64_t Simulation::digest() const {
             d.add(b.y);
         }
     }
-    for (const world::Flag& f : objects_.flags())
-        d.add(f.owner == &allied_ ? 1 : f.owner == &axis_ ? 2 : 0);
+    for (const world::Flag& f : objects.flags())
+        d.add(f.owner == &allied ? 1 : f.owner == &axis ? 2 : 0);
     return d.h;
 }
 

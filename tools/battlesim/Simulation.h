@@ -1,6 +1,8 @@
 #pragma once
-// A battle on a loaded battlefield with both sides steered by the computer, advanced one frame at
-// a time in the battle frame's order, without a window or a sound device. The battle runner and
+// The game's battle on a loaded battlefield with both sides steered by the computer: the same
+// objects with the same images and settings the game hands them, advanced one frame at a time in
+// the battle frame's order and drawn into a device that keeps nothing, without a window or a
+// sound device. It is the game's battle with nobody at the player's seat. The battle runner and
 // the battle benchmarks drive it.
 #include <cstdint>
 #include <iosfwd>
@@ -8,14 +10,20 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DiscardingGraphics.h"
 #include "battle/BattleEffects.h"
+#include "battle/BattleStart.h"
 #include "battle/BattleStep.h"
-#include "battle/Flags.h"
-#include "platform/testing/CountingDevice.h"
+#include "input/InputDevices.h"
+#include "platform/testing/RecordingDevice.h"
 #include "platform/testing/ScriptedInput.h"
+#include "render/GraphicsDevice.h"
+#include "shell/Assets.h"
+#include "shell/Camera.h"
+#include "shell/Config.h"
+#include "shell/GameBattle.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
-#include "world/Overlays.h"
 #include "world/Terrain.h"
 
 namespace battlesim {
@@ -36,8 +44,16 @@ struct Watch {
     double longestBelowFloor = 0.0;
 };
 
+// A digest of every soldier, projectile and flag owner: equal battles give equal digests.
+std::uint64_t battleDigest(const battle::Army& allied, const battle::Army& axis,
+                           const world::MapObjects& objects);
+
 class Simulation {
   public:
+    // Loads the game's images (from the working directory, as the game does) through a device
+    // that keeps nothing, and hands them and the default settings to the battle.
+    Simulation();
+
     // Seeds rand() and loads the battlefield, then starts the battle. Returns the battlefield
     // reader's result (world::kLoadOk when the battle is ready).
     int load(const std::string& path, battle::Side side, battle::Difficulty difficulty, unsigned seed);
@@ -46,46 +62,50 @@ class Simulation {
     // every `interval` time units, so a battle keeps both sides at strength for as long as it runs.
     void raiseArmies(int cap, float interval);
 
-    // One frame of `dt` time units: the waves, the step, and the draw pass's sweep of whatever
-    // the step flagged, into a device that keeps nothing. Counts each side's rifle shots.
+    // One frame of `dt` time units: the waves, the step, and the battle's layers of the drawing,
+    // which sweep whatever the step flagged, into a device that keeps nothing. Counts each side's
+    // rifle shots.
     void step(float dt);
     // After a step of `dt`: adds that frame to the rest of what `watch()` reports (walking,
     // buried or fallen soldiers, flag changes). Only the battle runner asks for it.
     void watchFrame(float dt);
 
     // A side is beaten when it has no flag to rally at and nobody left.
-    bool alliedBeaten() const { return allied_.isBeaten(); }
-    bool axisBeaten() const { return axis_.isBeaten(); }
+    bool alliedBeaten() const { return battle_.allied.isBeaten(); }
+    bool axisBeaten() const { return battle_.axis.isBeaten(); }
     int flagsHeldBy(const battle::Army& army) const;
-    // A digest of every soldier, projectile and flag owner: equal runs give equal digests.
-    std::uint64_t digest() const;
+    std::uint64_t digest() const { return battleDigest(battle_.allied, battle_.axis, battle_.objects); }
 
     long frames() const { return frame_; }
     const Watch& watch() const { return watch_; }
-    battle::Army& allied() { return allied_; }
-    battle::Army& axis() { return axis_; }
-    const battle::Army& allied() const { return allied_; }
-    const battle::Army& axis() const { return axis_; }
-    battle::BattleEffects& effects() { return effects_; }
-    const world::Terrain& terrain() const { return terrain_; }
-    world::MapObjects& objects() { return objects_; }
+    battle::Army& allied() { return battle_.allied; }
+    battle::Army& axis() { return battle_.axis; }
+    const battle::Army& allied() const { return battle_.allied; }
+    const battle::Army& axis() const { return battle_.axis; }
+    battle::BattleEffects& effects() { return battle_.effects; }
+    const world::Terrain& terrain() const { return battle_.terrain; }
+    world::MapObjects& objects() { return battle_.objects; }
+    const shell::GameAssets& assets() const { return assets_; }
 
   private:
     void watchSoldiers(battle::Army& army, double& walked, double frameSeconds);
 
-    world::Terrain terrain_;
-    world::OverlayList background_;
-    world::OverlayList foreground_;
-    world::MapObjects objects_;
-    world::BattlefieldSettings settings_;
-    battle::Army allied_;
-    battle::Army axis_;
-    battle::BattleEffects effects_;
-    battle::BattleScene scene_{terrain_, objects_, allied_, axis_, effects_};
+    // The game's settings as a fresh config file gives them: screen size, filter, keys.
+    shell::GameConfig config_;
+    // The platform the images are loaded through, declared before the assets, as in the game,
+    // so the images go before their device.
+    DiscardingGraphics graphicsSystem_;
+    platform::testing::FakeWindow window_;
+    render::GraphicsDevice graphics_{graphicsSystem_};
+    platform::testing::ScriptedMouseSystem mice_;
+    input::InputDevices inputDevices_{mice_};
+    shell::GameAssets assets_;
+    shell::GameBattle battle_;
+    // The view the game starts the battle with; it stays there, as nobody moves the mouse.
+    shell::Camera camera_;
     // Nobody is the player: the keyboard and mouse are never read.
     platform::testing::ScriptedKeyboard keyboard_;
     battle::BattleInput input_{keyboard_, {}, 0.0f, 0.0f};
-    platform::testing::CountingDevice device_;
     long frame_ = 0;
     double elapsedUnits_ = 0.0;
     Watch watch_;

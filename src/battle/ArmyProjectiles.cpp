@@ -1,22 +1,17 @@
-#include "battle/Projectiles.h"
+// The army's projectiles: rifle shots, throws and shells launched, their flight, the hits they
+// make on soldiers, and their drawing and removal.
+#include "battle/Army.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "audio/SoundEffects.h"
 #include "battle/Angles.h"
-#include "battle/Army.h"
 #include "battle/BattleEffects.h"
 #include "render/Sprite.h"
 #include "world/Terrain.h"
 
 namespace battle {
-
-Velocity headingVelocity(float heading, float speed) {
-    // Headings count clockwise from the right; the launch turns them with this constant.
-    float t = static_cast<float>(((heading - 270.0f) / 360.0f) * 2.0f * 3.1415926283);
-    return {speed * std::sin(t), -speed * std::cos(t)};
-}
 
 namespace {
 
@@ -181,11 +176,13 @@ bool strike(Object& o, float samples, const Body& body, Soldier& soldier, Battle
         soldier.health -= 1;
         o.x = soldier.x;
         float direction = o.previousX < soldier.x ? 1.0f : -1.0f;
-        float vx = 0.5f, vy = -0.5f;
-        if (!steadyBlood) {
-            vx += randomFloat(10) / 10.0f;
-            vy -= randomFloat(10) / 10.0f;
-        }
+        // The spread is drawn also where it is not used, so the draws after it stay the same.
+        float spreadX = randomFloat(10) / 10.0f;
+        float spreadY = randomFloat(10) / 10.0f;
+        if (steadyBlood)
+            spreadX = spreadY = 0.0f;
+        float vx = 0.5f + spreadX;
+        float vy = -0.5f - spreadY;
         float life = 500.0f + randomFloat(100);
         effects.addParticle(o.x, o.y, direction * vx, vy, 0.1f, life, 30.0f, effect_image::kBlood, 255, 255,
                             255);

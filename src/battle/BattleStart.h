@@ -1,5 +1,5 @@
 #pragma once
-// Shells the battlefield's artillery zones call down on their own.
+// What a battle starts from: each side's cap, wave interval, first wave and starting flags.
 #include "battle/Army.h"
 
 namespace battle {
@@ -13,9 +13,5 @@ enum class Difficulty { Easy, Average, Hard };
 // time units sooner; on Hard the computer's side fields one more.
 void startBattle(Army& allied, Army& axis, Side playerSide, Difficulty difficulty, world::Flag* flags,
                  int alliedStartingFlags, int axisStartingFlags);
-
-// Counts every zone's timer down; a zone whose time is up calls a shell from 850 px above a
-// point within 200 px of it and waits 100 to 149 time units for the next.
-void updateArtilleryZones(world::ArtilleryZone* zones, float dt, Army& army);
 
 }  // namespace battle

@@ -1,8 +1,10 @@
-#include "battle/SoldierDrawing.h"
+// The army's soldiers on screen, assembled from the side's soldier images; the draw is also
+// where the dead leave the list.
+#include "battle/Army.h"
 
 #include <cmath>
 
-#include "battle/Army.h"
+#include "battle/SoldierImages.h"
 #include "render/Sprite.h"
 
 namespace battle {

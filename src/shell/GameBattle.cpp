@@ -1,0 +1,106 @@
+#include "shell/GameBattle.h"
+
+namespace shell {
+
+void GameBattle::equip(GameAssets& assets, audio::SoundEffects* sounds, const GameConfig& config) {
+    objects.flagImage = &assets.flag;
+    terrain.setImages(assets.theme.textures.data(), assets.theme.overlays.data());
+    backOverlays.setImages(assets.theme.overlays.data());
+    frontOverlays.setImages(assets.theme.overlays.data());
+
+    allied.setSoldierImages(assets.alliedSoldiers);
+    axis.setSoldierImages(assets.axisSoldiers);
+    allied.setProjectileImages(&assets.bullet, &assets.bomb, &assets.shrapnel);
+    axis.setProjectileImages(&assets.bullet, &assets.bomb, &assets.shrapnel);
+    allied.setTeamColour(kAlliedTeamColour);
+    axis.setTeamColour(kAxisTeamColour);
+    battle::faceEachOther(allied, axis);
+    allied.setSounds(sounds);
+    axis.setSounds(sounds);
+    effects.setEffectImages(assets.effects);
+    effects.setExplosionImages(assets.explosions);
+    effects.textureFilter = config.textureFilter;
+    for (battle::Army* army : {&allied, &axis}) {
+        army->textureFilter = config.textureFilter;
+        army->keyLeft = config.keyLeft;
+        army->keyRight = config.keyRight;
+        army->keyCrouch = config.keyDown;
+        army->keyProne = config.keyUp;
+    }
+
+    for (world::OverlayList* list : {&backOverlays, &frontOverlays}) {
+        list->viewWidth = config.width;
+        list->viewHeight = config.height;
+    }
+    terrain.viewWidth = config.width;
+    terrain.viewHeight = config.height;
+    objects.viewWidth = config.width;
+    objects.viewHeight = config.height;
+    for (battle::Army* army : {&allied, &axis}) {
+        army->viewWidth = config.width;
+        army->viewHeight = config.height;
+    }
+    effects.viewWidth = config.width;
+    effects.viewHeight = config.height;
+}
+
+void GameBattle::clear() {
+    allied.clearSoldiers();
+    axis.clearSoldiers();
+    allied.clearBullets();
+    axis.clearBullets();
+    allied.clearBombs();
+    axis.clearBombs();
+    allied.clearShrapnel();
+    axis.clearShrapnel();
+    effects.clearParticles();
+    effects.clearExplosions();
+    effects.clearSmoke();
+}
+
+int GameBattle::load(const std::string& fileName, GameAssets& assets) {
+    // The flags are about to be replaced; the armies must not keep pointing at the old ones.
+    allied.forgetFlags();
+    axis.forgetFlags();
+    const int result =
+        world::loadBattlefield(fileName, terrain, backOverlays, frontOverlays, objects, settings);
+    assets.theme.setDirectory(settings.themeDirectory);
+    assets.loadGraphicsTheme();
+    return result;
+}
+
+void GameBattle::start(battle::Side playerSide, battle::Difficulty difficulty) {
+    battle::startBattle(allied, axis, playerSide, difficulty, objects.firstFlag(), settings.alliedFlags,
+                        settings.axisFlags);
+    // The rally flags follow from the flags just claimed, so the pause menu and the end test
+    // see this battle's flags from its first frame.
+    allied.updateRallyAndLead(objects.firstFlag());
+    axis.updateRallyAndLead(objects.firstFlag());
+}
+
+bool GameBattle::draw(platform::DrawDevice* device, int camX, int camY,
+                      const battle::Soldier* playerSoldier) {
+    if (device) {
+        terrain.drawBack(*device, camX, camY);
+        effects.drawParticles(*device, camX, camY);
+    }
+    allied.drawBullets(camX, camY);
+    axis.drawBullets(camX, camY);
+    allied.drawBombs(camX, camY);
+    axis.drawBombs(camX, camY);
+    allied.drawShrapnel(camX, camY);
+    axis.drawShrapnel(camX, camY);
+    if (device)
+        effects.drawExplosions(*device, camX, camY);
+    const bool removedAllied = allied.drawSoldiers(camX, camY, playerSoldier);
+    const bool removedAxis = axis.drawSoldiers(camX, camY, playerSoldier);
+    objects.drawFlags(camX, camY, [](const battle::Army& owner) { return owner.teamColour; });
+    frontOverlays.draw(camX, camY);
+    if (device) {
+        effects.drawSmoke(*device, camX, camY);
+        terrain.drawFront(*device, false, camX, camY);
+    }
+    return removedAllied || removedAxis;
+}
+
+}  // namespace shell
