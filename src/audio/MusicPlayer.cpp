@@ -2,8 +2,12 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/SafeFile.h"
 
 namespace audio {
 
@@ -44,7 +48,9 @@ void MusicPlayer::init(platform::AudioOutput& output) {
 }
 
 int MusicPlayer::volumeToHundredths(float v) {
-    return static_cast<int>(static_cast<double>(v) * 2000.0 - 2000.0);
+    // Outside 0..1 the conversion to an integer could overflow; NaN gives the quiet end.
+    const double level = std::isnan(v) ? 0.0 : std::clamp(static_cast<double>(v), 0.0, 1.0);
+    return static_cast<int>(level * 2000.0 - 2000.0);
 }
 
 std::uint32_t MusicPlayer::decode(std::uint8_t* dst, std::uint32_t n, bool& ended) {
@@ -89,7 +95,8 @@ bool MusicPlayer::open(const std::string& fileName) {
         return false;
     if (streamOpen_)
         close();
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    // Only a regular file: a named pipe would block the game here for good.
+    std::FILE* f = platform::openRegularStream(fileName);
     if (!f)
         return false;
     auto decoder = std::make_unique<Decoder>();

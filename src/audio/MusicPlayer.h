@@ -37,7 +37,8 @@ class MusicPlayer {
     bool streamOpen() const { return streamOpen_; }
     bool muted() const { return muted_; }
 
-    // v * 2000 - 2000 hundredths of a decibel, truncated toward zero (0.6 gives -799).
+    // v * 2000 - 2000 hundredths of a decibel, truncated toward zero (0.6 gives -799); v is held
+    // to 0..1 first and NaN counts as 0.
     static int volumeToHundredths(float v);
 
   private:

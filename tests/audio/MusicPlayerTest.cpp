@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,7 +76,17 @@ class MusicPlayerTest : public ::testing::Test {
 
 TEST(MusicVolume, MapsTheFactorOntoHundredthsOfADecibel) {
     const std::pair<float, int> cases[] = {
-        {1.0f, 0}, {0.6f, -799}, {0.0f, -2000}, {0.5f, -1000}, {0.25f, -1500}};
+        {1.0f, 0},
+        {0.6f, -799},
+        {0.0f, -2000},
+        {0.5f, -1000},
+        {0.25f, -1500},
+        // Out of range: held at full level and at -20 dB, never an overflowing conversion.
+        {7e6f, 0},
+        {-3e9f, -2000},
+        {std::numeric_limits<float>::infinity(), 0},
+        {-std::numeric_limits<float>::infinity(), -2000},
+        {std::numeric_limits<float>::quiet_NaN(), -2000}};
     for (auto [v, want] : cases)
         EXPECT_EQ(MusicPlayer::volumeToHundredths(v), want) << v;
 }
@@ -100,6 +117,20 @@ TEST_F(MusicPlayerTest, UnopenableFilesAreRefused) {
     EXPECT_FALSE(player.streamOpen());
     player.play(true);
     player.update();
+}
+
+TEST_F(MusicPlayerTest, APipeNamedAsATrackIsRefusedWithoutWaiting) {
+    const std::string fifo = dir + "velmora_music_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&] { return player.open(fifo); });
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Waiting for a writer: be one, so the open gets an empty stream and the test can end.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "open waited for a writer on a named pipe";
+    }
+    EXPECT_FALSE(opening.get());
+    EXPECT_FALSE(player.streamOpen());
+    ::unlink(fifo.c_str());
 }
 
 TEST_F(MusicPlayerTest, OpenFillsTheWholeBufferWithoutPlaying) {
