@@ -21,7 +21,9 @@ class MusicPlayer {
 
     // Until init every other operation does nothing. The output outlives the player's use of it.
     void init(platform::AudioOutput& output);
-    // Opens a track (closing the one open) and fills the whole buffer; does not start it.
+    // Opens a track (closing the one open) and fills the whole buffer; does not start it. The
+    // buffer takes the first link's format; in a chained file the track ends at the first link
+    // of another channel count or rate.
     bool open(const std::string& fileName);
     void play(bool looping);
     void stop();

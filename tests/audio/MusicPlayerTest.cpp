@@ -215,6 +215,35 @@ TEST_F(MusicPlayerTest, ShortTrackRepeatsWithinTheFillWhenLooping) {
     EXPECT_TRUE(s.playing);
 }
 
+TEST_F(MusicPlayerTest, ChainedStreamEndsWhereALinkChangesTheFormat) {
+    // The short track, then a second link: stereo at another rate, or the same format again.
+    const std::string other = dir + "velmora_link_stereo.ogg";
+    const std::string same = dir + "velmora_link_mono.ogg";
+    ASSERT_TRUE(audio::testing::writeOgg(other, 2, 22050, 30000, 2));
+    ASSERT_TRUE(audio::testing::writeOgg(same, 1, 8000, 60000, 3));
+    const auto join = [&](const std::string& second, const std::string& name) {
+        std::ofstream out(dir + name, std::ios::binary);
+        out << std::ifstream(shortPath, std::ios::binary).rdbuf()
+            << std::ifstream(second, std::ios::binary).rdbuf();
+        return dir + name;
+    };
+    const std::uint32_t n = static_cast<std::uint32_t>(shortPcm.size());
+
+    ASSERT_TRUE(player.open(join(other, "velmora_chain_other.ogg")));
+    StreamRecord& s = stream();
+    EXPECT_EQ(s.channels, 1);
+    EXPECT_EQ(s.rate, 8000);
+    EXPECT_TRUE(holdsLoop(s, shortPcm, 0, n, 0));
+    EXPECT_TRUE(silent(s, n, kBuf - n)) << "the stereo link must not play as mono";
+    player.play(true);
+    EXPECT_TRUE(holdsLoop(s, shortPcm, 0, kBuf, 0)) << "a loop starts over at the first link";
+
+    // A link of the same format (here the same track again) simply plays on.
+    ASSERT_TRUE(player.open(join(same, "velmora_chain_same.ogg")));
+    EXPECT_TRUE(holdsLoop(stream(), shortPcm, 0, 2 * n, 0));
+    EXPECT_TRUE(silent(stream(), 2 * n, kBuf - 2 * n));
+}
+
 TEST_F(MusicPlayerTest, ShortTrackIsFollowedBySilenceWhenNotLooping) {
     ASSERT_TRUE(player.open(shortPath));
     player.play(false);
