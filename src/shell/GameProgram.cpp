@@ -213,9 +213,15 @@ void GameProgram::startSkirmish() {
     const int halfH = config_.height / 2;
     camera_.x = terrain_.maxX / 2 - static_cast<float>(halfW);
     camera_.y = static_cast<float>(-config_.height);
-    // Start above the ground, not inside a hill.
-    while (terrain_.findPolygonAt(camera_.x + halfW, camera_.y + halfH, true))
-        camera_.y -= 50.0f;
+    // Start above the ground, not inside a hill, but never more than a screen above the terrain's
+    // top: on a battlefield reaching far up, a 50 px step no longer changes a float and the climb
+    // would never end. The steps are taken in double for the same reason.
+    const double top = static_cast<double>(terrain_.minY) - config_.height;
+    double y = camera_.y;
+    while (y > top && terrain_.findPolygonAt(camera_.x + halfW, static_cast<float>(y) + halfH, true)) {
+        y = std::max(y - 50.0, top);
+        camera_.y = static_cast<float>(y);
+    }
     menus_.skirmish.visible = false;
     input_.leftClicked = 0;
 
