@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
                 continue;
             const FT_Bitmap& bm = face->glyph->bitmap;
+            // The device converts only what fits its atlas (at most 4096 pixels a side).
+            if (bm.width > 4096 || bm.rows > 4096)
+                continue;
             if (platform::glyphToArgb(bm, argb) &&
                 argb.size() != static_cast<std::size_t>(bm.width) * bm.rows)
                 std::abort();
