@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -242,6 +243,28 @@ TEST_F(MusicPlayerTest, ChainedStreamEndsWhereALinkChangesTheFormat) {
     ASSERT_TRUE(player.open(join(same, "velmora_chain_same.ogg")));
     EXPECT_TRUE(holdsLoop(stream(), shortPcm, 0, 2 * n, 0));
     EXPECT_TRUE(silent(stream(), 2 * n, kBuf - 2 * n));
+}
+
+TEST_F(MusicPlayerTest, TrackCutOffHalfwayPlaysWhatItHasThenEnds) {
+    // The long track cut in the middle of a page, as an interrupted download leaves it.
+    std::ifstream in(longPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    bytes.resize(bytes.size() / 2 + 7);
+    const std::string cut = dir + "velmora_cut.ogg";
+    std::ofstream(cut, std::ios::binary) << bytes;
+
+    ASSERT_TRUE(player.open(cut));
+    player.play(false);
+    StreamRecord& s = stream();
+    // Whatever decoded is the track's beginning; after it, silence, and the track stops.
+    std::uint32_t good = 0;
+    while (good < kBuf && s.data[good] == longPcm[good])
+        ++good;
+    EXPECT_GT(good, kBuf / 4);
+    EXPECT_TRUE(silent(s, good, kBuf - good));
+    for (int change = 0; change < 4 && s.playing; ++change)
+        crossInto(1 - change % 2);
+    EXPECT_FALSE(s.playing);
 }
 
 TEST_F(MusicPlayerTest, ShortTrackIsFollowedBySilenceWhenNotLooping) {
