@@ -86,4 +86,49 @@ TEST(GlyphBitmap, ModesItCannotConvertAndShortPitchesAreSkipped) {
     }
 }
 
+// A BDF font whose one glyph has 2 or 4 bits per pixel, as FreeType hands it over: grey-2 and
+// grey-4 bitmaps with FreeType's own pitch.
+TEST(GlyphBitmap, BitmapFontsOfTwoAndFourBitsPerPixelThroughFreeType) {
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    struct Case {
+        int bpp;
+        unsigned char mode;
+        const char* rows;  // two rows of 3 pixels: none, some, full; full, none, none
+        std::vector<std::uint32_t> want;
+    };
+    const Case cases[] = {
+        {2,
+         FT_PIXEL_MODE_GRAY2,
+         "1C\nC0\n",
+         {white(0), white(85), white(255), white(255), white(0), white(0)}},
+        {4,
+         FT_PIXEL_MODE_GRAY4,
+         "08F0\nF00F\n",
+         {white(0), white(136), white(255), white(255), white(0), white(0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bpp);
+        const std::string font =
+            "STARTFONT 2.1\nFONT -velmora-test-medium-r-normal--2-20-75-75-c-40-iso8859-1\nSIZE 2 75 75 " +
+            std::to_string(c.bpp) +
+            "\nFONTBOUNDINGBOX 3 2 0 0\nSTARTPROPERTIES 3\nFAMILY_NAME \"Velmora Test\"\nFONT_ASCENT 2\n"
+            "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 4 0\n"
+            "BBX 3 2 0 0\nBITMAP\n" +
+            c.rows + "ENDCHAR\nENDFONT\n";
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()),
+                                     static_cast<FT_Long>(font.size()), 0, &face),
+                  0);
+        ASSERT_EQ(FT_Select_Size(face, 0), 0);
+        ASSERT_EQ(FT_Load_Char(face, 'A', FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL), 0);
+        EXPECT_EQ(face->glyph->bitmap.pixel_mode, c.mode);
+        std::vector<std::uint32_t> argb;
+        EXPECT_TRUE(glyphToArgb(face->glyph->bitmap, argb));
+        EXPECT_EQ(argb, c.want);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+}
+
 }  // namespace
