@@ -7,9 +7,9 @@ bash scripts/install-deps.sh
 BUILD=${VELMORA_CHECK_BUILD:-build-check}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=ON
 cmake --build "$BUILD" -j "$(nproc)"
-# A minute of fuzzing the battlefield reader (outside input) on every check.
-bash scripts/fuzz-world.sh 60 > "$BUILD/fuzz-world.log" 2>&1 || { tail -50 "$BUILD/fuzz-world.log"; exit 1; }
-grep -E "^(#[0-9]+ +DONE|Done [0-9]+ runs)" "$BUILD/fuzz-world.log" || true
+# Twenty seconds of fuzzing for each reader of outside input on every check (a few minutes in all);
+# a failure prints the input that failed.
+VELMORA_FUZZ_WORK="$BUILD/fuzz" bash scripts/fuzz.sh 20
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -82,10 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The writer's output reads back to the same file. A theme name that starts with a digit
-    // cannot: the writer glues it to the weather digits, and the reader then takes them as one number.
-    const char lead = w.settings.themeDirectory[0];
-    if (lead >= '0' && lead <= '9')
+    // would not (the writer glues it to the weather digits), so the writer must refuse it.
+    if (!world::themeDirectoryReadsBack(w.settings.themeDirectory)) {
+        if (w.save(first))
+            std::abort();
         return 0;
+    }
     World again;
     if (!w.save(first) || again.load(first) != world::kLoadOk || !again.save(second) ||
         readAll(first) != readAll(second)) {

@@ -2,8 +2,12 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/SafeFile.h"
 
 namespace audio {
 
@@ -31,6 +35,21 @@ constexpr int kMaxReadErrors = 64;
 struct MusicPlayer::Decoder {
     OggVorbis_File file{};
     int bitstream = 0;
+    // The format the stream buffer was made for, and the link whose format was last checked.
+    int channels = 0;
+    long rate = 0;
+    int checkedLink = -1;
+
+    // A chained file may change channels or rate at a link; the buffer cannot follow.
+    bool linkMatches() {
+        if (bitstream == checkedLink)
+            return true;
+        const vorbis_info* info = ov_info(&file, bitstream);
+        if (!info || info->channels != channels || info->rate != rate)
+            return false;
+        checkedLink = bitstream;
+        return true;
+    }
 };
 
 MusicPlayer::MusicPlayer() = default;
@@ -44,7 +63,9 @@ void MusicPlayer::init(platform::AudioOutput& output) {
 }
 
 int MusicPlayer::volumeToHundredths(float v) {
-    return static_cast<int>(static_cast<double>(v) * 2000.0 - 2000.0);
+    // Outside 0..1 the conversion to an integer could overflow; NaN gives the quiet end.
+    const double level = std::isnan(v) ? 0.0 : std::clamp(static_cast<double>(v), 0.0, 1.0);
+    return static_cast<int>(level * 2000.0 - 2000.0);
 }
 
 std::uint32_t MusicPlayer::decode(std::uint8_t* dst, std::uint32_t n, bool& ended) {
@@ -54,7 +75,9 @@ std::uint32_t MusicPlayer::decode(std::uint8_t* dst, std::uint32_t n, bool& ende
     while (ret != 0 && pos < n) {
         ret = ov_read(&decoder_->file, reinterpret_cast<char*>(dst + pos), static_cast<int>(n - pos), 0, 2, 1,
                       &decoder_->bitstream);
-        if (ret > 0) {
+        if (ret > 0 && !decoder_->linkMatches()) {
+            ret = 0;  // a link of another format ends the track; its samples are dropped
+        } else if (ret > 0) {
             pos += static_cast<std::uint32_t>(ret);
             errors = 0;
         } else if (ret < 0 && ++errors >= kMaxReadErrors) {
@@ -89,7 +112,8 @@ bool MusicPlayer::open(const std::string& fileName) {
         return false;
     if (streamOpen_)
         close();
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    // Only a regular file: a named pipe would block the game here for good.
+    std::FILE* f = platform::openRegularStream(fileName);
     if (!f)
         return false;
     auto decoder = std::make_unique<Decoder>();
@@ -98,10 +122,17 @@ bool MusicPlayer::open(const std::string& fileName) {
         std::fclose(f);
         return false;
     }
-    const vorbis_info* info = ov_info(&decoder->file, -1);
+    // Decoding starts at the first link: right after opening a chained file, vorbisfile can
+    // otherwise begin with the second.
+    if (ov_streams(&decoder->file) > 1 && ov_seekable(&decoder->file))
+        ov_pcm_seek(&decoder->file, 0);
+    const vorbis_info* info = ov_info(&decoder->file, 0);
     std::unique_ptr<platform::StreamBuffer> buffer;
-    if (info)
+    if (info) {
+        decoder->channels = info->channels;
+        decoder->rate = info->rate;
         buffer = output_->createStream(info->channels, static_cast<int>(info->rate), kBufferSize);
+    }
     if (!buffer || buffer->size() != kBufferSize) {
         ov_clear(&decoder->file);  // also closes the file
         return false;

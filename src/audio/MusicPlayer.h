@@ -21,7 +21,9 @@ class MusicPlayer {
 
     // Until init every other operation does nothing. The output outlives the player's use of it.
     void init(platform::AudioOutput& output);
-    // Opens a track (closing the one open) and fills the whole buffer; does not start it.
+    // Opens a track (closing the one open) and fills the whole buffer; does not start it. The
+    // buffer takes the first link's format; in a chained file the track ends at the first link
+    // of another channel count or rate.
     bool open(const std::string& fileName);
     void play(bool looping);
     void stop();
@@ -37,7 +39,8 @@ class MusicPlayer {
     bool streamOpen() const { return streamOpen_; }
     bool muted() const { return muted_; }
 
-    // v * 2000 - 2000 hundredths of a decibel, truncated toward zero (0.6 gives -799).
+    // v * 2000 - 2000 hundredths of a decibel, truncated toward zero (0.6 gives -799); v is held
+    // to 0..1 first and NaN counts as 0.
     static int volumeToHundredths(float v);
 
   private:

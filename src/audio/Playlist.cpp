@@ -1,14 +1,28 @@
 #include "audio/Playlist.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include "platform/SafeFile.h"
 
 namespace audio {
 
+namespace {
+
+// A play list names a few dozen tracks; anything far larger is not one.
+constexpr std::uint64_t kMaxListBytes = 1u << 20;
+
+}  // namespace
+
 bool Playlist::load(const std::string& fileName) {
-    std::ifstream in(fileName);
-    if (!in)
+    std::string text;
+    if (platform::readRegularFile(fileName, kMaxListBytes, text) != platform::ReadResult::Ok)
         return false;
+    std::istringstream in(std::move(text));
+    in.imbue(std::locale::classic());
     int n = 0;
     if (!(in >> n) || n == 0)
         return false;
@@ -17,15 +31,15 @@ bool Playlist::load(const std::string& fileName) {
         float percent = 0.0f;
         if (!(in >> name >> percent))
             break;
-        add(name, percent / 100.0f);  // a refused long name just skips the pair
+        add(name, percent / 100.0f);  // a refused name or volume just skips the pair
     }
     return true;
 }
 
 bool Playlist::add(const std::string& name, float volume) {
-    if (name.size() > PlaylistEntry::kMaxName)
+    if (name.size() > PlaylistEntry::kMaxName || !std::isfinite(volume))
         return false;
-    entries_.push_back({name, volume});
+    entries_.push_back({name, std::clamp(volume, 0.0f, 1.0f)});
     current_ = entries_.begin();
     ++count_;
     return true;

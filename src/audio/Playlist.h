@@ -18,12 +18,13 @@ class Playlist {
     Playlist(const Playlist&) = delete;  // current_ points into this list
     Playlist& operator=(const Playlist&) = delete;
 
-    // False when the file cannot be opened or its count is missing or 0. Reads at most `count`
-    // pairs and stops at the first incomplete one; a name longer than 127 characters skips
-    // its pair.
+    // False when the file cannot be opened (or is not a regular file, or is over 1 MiB) or its
+    // count is missing or 0. Reads at most `count` pairs and stops at the first incomplete one;
+    // a pair that add() refuses is skipped.
     bool load(const std::string& fileName);
-    // Appends an entry and makes the first entry current. A name longer than 127 characters is
-    // refused (returns false, nothing added).
+    // Appends an entry and makes the first entry current. The volume is held to 0..1 (silent to
+    // full level). A name longer than 127 characters or a volume that is not finite is refused
+    // (returns false, nothing added).
     bool add(const std::string& name, float volume);
     // The entry after the current one, wrapping to the first; nullptr only for an empty list.
     const PlaylistEntry* next();

@@ -1,5 +1,7 @@
 #include "shell/Camera.h"
 
+#include <algorithm>
+
 #include "world/Terrain.h"
 
 namespace shell {
@@ -9,9 +11,15 @@ void placeAtBattleStart(Camera& camera, const world::Terrain& terrain, int width
     const int halfH = height / 2;
     camera.x = terrain.maxX / 2 - static_cast<float>(halfW);
     camera.y = static_cast<float>(-height);
-    // Start above the ground, not inside a hill.
-    while (terrain.findPolygonAt(camera.x + halfW, camera.y + halfH, true))
-        camera.y -= 50.0f;
+    // Start above the ground, not inside a hill, but never more than a screen above the terrain's
+    // top: on a battlefield reaching far up, a 50 px step no longer changes a float and the climb
+    // would never end. The steps are taken in double for the same reason.
+    const double top = static_cast<double>(terrain.minY) - height;
+    double y = camera.y;
+    while (y > top && terrain.findPolygonAt(camera.x + halfW, static_cast<float>(y) + halfH, true)) {
+        y = std::max(y - 50.0, top);
+        camera.y = static_cast<float>(y);
+    }
 }
 
 float cameraLeadFactor(int screenWidth) {

@@ -1,22 +1,29 @@
 #include "shell/Config.h"
 
-#include <fstream>
 #include <locale>
+#include <sstream>
 
 #include "platform/Keyboard.h"
+#include "platform/SafeFile.h"
 
 namespace shell {
 
 namespace {
+
+// Six numbers take a few dozen bytes; a larger file is not a settings file and reads as defaults.
+constexpr std::uint64_t kMaxConfigBytes = 64 * 1024;
 
 // Formatted extraction that gives up for good at the first value it cannot read. A failed
 // extraction stores 0 (or a clamped value) into its target, so each value goes through a
 // temporary and the field keeps its default.
 class ValueReader {
   public:
-    explicit ValueReader(const std::string& path) : in_(path) {
+    // Only a regular file is read, so a pipe or a device in the file's place cannot block a start.
+    explicit ValueReader(const std::string& path) {
+        std::string text;
+        ok_ = platform::readRegularFile(path, kMaxConfigBytes, text) == platform::ReadResult::Ok;
         in_.imbue(std::locale::classic());
-        ok_ = in_.is_open();
+        in_.str(std::move(text));
     }
 
     template <typename T>
@@ -33,7 +40,7 @@ class ValueReader {
     }
 
   private:
-    std::ifstream in_;  // closed by its destructor
+    std::istringstream in_;
     bool ok_ = false;
 };
 
@@ -90,16 +97,13 @@ ConfigValues readConfigValues(const std::string& path) {
 }
 
 bool writeConfigValues(const ConfigValues& values, const std::string& path) {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out.is_open()) {
-        return false;
-    }
+    std::ostringstream out;
     // A locale with digit grouping would turn 1280 into "1,280", which no reader accepts.
     out.imbue(std::locale::classic());
     out << values.width << ' ' << values.height << ' ' << (values.fullscreen ? 1 : 0) << ' '
         << (values.bilinear ? 1 : 0) << ' ' << (values.wsad ? 1 : 0) << ' ' << (values.music ? 1 : 0) << ' ';
-    out.close();
-    return !out.fail();
+    // Written whole or not at all: a full disk or a crash leaves the previous settings in place.
+    return platform::replaceFile(path, out.str());
 }
 
 }  // namespace shell

@@ -45,8 +45,9 @@ struct ConfigValues {
 
 ConfigValues readConfigValues(const std::string& path = kConfigFileName);
 
-// Creates or truncates the file and writes the six values, each followed by one space and no
-// line end. True only when the file opened and every write and the close succeeded.
+// Writes the six values, each followed by one space and no line end, through a temporary file
+// that replaces the old one only once it is complete and on the disk (platform::replaceFile).
+// True only when every step succeeded; otherwise the old file is untouched.
 bool writeConfigValues(const ConfigValues& values, const std::string& path = kConfigFileName);
 
 }  // namespace shell

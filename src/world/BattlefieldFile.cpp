@@ -1,14 +1,12 @@
 #include "world/BattlefieldFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/SafeFile.h"
 #include "world/MapObjects.h"
 #include "world/Numbers.h"
 #include "world/Overlays.h"
@@ -90,24 +88,6 @@ class TokenReader {
     std::string_view text_;
     std::size_t pos_ = 0;
 };
-
-bool readWholeFile(const std::string& fileName, std::string& text) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file)
-        return false;
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, n);
-        if (n < sizeof buffer) {
-            ok = !std::ferror(file);
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
 
 bool parseInto(std::string_view text, Terrain& terrain, OverlayList& background, OverlayList& foreground,
                MapObjects& objects, BattlefieldSettings& out) {
@@ -243,20 +223,6 @@ std::string formatBattlefield(const Terrain& terrain, const OverlayList& backgro
     return text;
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool isSafeThemeDirectory(const std::string& directory) {
@@ -276,16 +242,27 @@ bool isSafeThemeDirectory(const std::string& directory) {
     return true;
 }
 
+bool themeDirectoryReadsBack(const std::string& directory) {
+    if (!isSafeThemeDirectory(directory))
+        return false;
+    // The weather's digits run straight into the directory, and a blank would end it early.
+    if (directory.front() >= '0' && directory.front() <= '9')
+        return false;
+    return std::none_of(directory.begin(), directory.end(), isBlank);
+}
+
 int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& background,
                     OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings) {
     std::string text;
-    if (!readWholeFile(fileName, text))
+    const platform::ReadResult read = platform::readRegularFile(fileName, kMaxBattlefieldFileBytes, text);
+    if (read == platform::ReadResult::CannotOpen || read == platform::ReadResult::ReadError)
         return kLoadCannotOpen;
     terrain.clear();
     background.clear();
     foreground.clear();
     objects.clear();
-    if (parseInto(text, terrain, background, foreground, objects, settings))
+    if (read == platform::ReadResult::Ok &&
+        parseInto(text, terrain, background, foreground, objects, settings))
         return kLoadOk;
     // A broken file leaves nothing half-read behind.
     terrain.clear();
@@ -298,25 +275,10 @@ int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& 
 bool saveBattlefield(const std::string& fileName, const Terrain& terrain, const OverlayList& background,
                      const OverlayList& foreground, const MapObjects& objects,
                      const BattlefieldSettings& settings) {
-    const std::string text = formatBattlefield(terrain, background, foreground, objects, settings);
-    // The temporary file sits beside the target so that the rename cannot cross file systems.
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
+    if (!themeDirectoryReadsBack(settings.themeDirectory))
         return false;
-    bool ok = writeAll(fd, text);
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(temporary.c_str(), fileName.c_str()) == 0;
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    return platform::replaceFile(fileName,
+                                 formatBattlefield(terrain, background, foreground, objects, settings));
 }
 
 }  // namespace world

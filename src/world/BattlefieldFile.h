@@ -22,6 +22,10 @@ struct BattlefieldSettings {
 // The theme directory must fit a 256-byte buffer with its terminator.
 constexpr std::size_t kThemeDirectoryMaxLength = 255;
 
+// No battlefield comes near this size (the largest shipped one is a few kilobytes); a larger
+// file is refused as broken before it is read.
+constexpr std::uint64_t kMaxBattlefieldFileBytes = 8u << 20;
+
 enum LoadResult : int {
     kLoadCannotOpen = 0,  // nothing was changed
     kLoadOk = 1,
@@ -33,13 +37,20 @@ enum LoadResult : int {
 int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& background,
                     OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings);
 
-// Writes beside the target and replaces it only when every write succeeded, so a failed save
-// leaves the previous file as it was.
+// Replaces the file whole or not at all (see platform::replaceFile: the old file's mode is kept,
+// links are written through, the data is on the disk before the rename). A theme directory that
+// would not read back the same (see themeDirectoryReadsBack) fails the save, as does any write
+// error; a failed save leaves the previous file as it was.
 bool saveBattlefield(const std::string& fileName, const Terrain& terrain, const OverlayList& background,
                      const OverlayList& foreground, const MapObjects& objects,
                      const BattlefieldSettings& settings);
 
 // True for a theme directory the loader accepts: 1..255 characters, relative, no ".." part.
 bool isSafeThemeDirectory(const std::string& directory);
+
+// True for a theme directory that a saved file gives back unchanged: one the loader accepts,
+// without blanks (the directory is one word) and not starting with a digit (it follows the
+// weather digits with no blank between them).
+bool themeDirectoryReadsBack(const std::string& directory);
 
 }  // namespace world

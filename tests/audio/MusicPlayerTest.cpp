@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,7 +77,17 @@ class MusicPlayerTest : public ::testing::Test {
 
 TEST(MusicVolume, MapsTheFactorOntoHundredthsOfADecibel) {
     const std::pair<float, int> cases[] = {
-        {1.0f, 0}, {0.6f, -799}, {0.0f, -2000}, {0.5f, -1000}, {0.25f, -1500}};
+        {1.0f, 0},
+        {0.6f, -799},
+        {0.0f, -2000},
+        {0.5f, -1000},
+        {0.25f, -1500},
+        // Out of range: held at full level and at -20 dB, never an overflowing conversion.
+        {7e6f, 0},
+        {-3e9f, -2000},
+        {std::numeric_limits<float>::infinity(), 0},
+        {-std::numeric_limits<float>::infinity(), -2000},
+        {std::numeric_limits<float>::quiet_NaN(), -2000}};
     for (auto [v, want] : cases)
         EXPECT_EQ(MusicPlayer::volumeToHundredths(v), want) << v;
 }
@@ -100,6 +118,20 @@ TEST_F(MusicPlayerTest, UnopenableFilesAreRefused) {
     EXPECT_FALSE(player.streamOpen());
     player.play(true);
     player.update();
+}
+
+TEST_F(MusicPlayerTest, APipeNamedAsATrackIsRefusedWithoutWaiting) {
+    const std::string fifo = dir + "velmora_music_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opening = std::async(std::launch::async, [&] { return player.open(fifo); });
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Waiting for a writer: be one, so the open gets an empty stream and the test can end.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        ADD_FAILURE() << "open waited for a writer on a named pipe";
+    }
+    EXPECT_FALSE(opening.get());
+    EXPECT_FALSE(player.streamOpen());
+    ::unlink(fifo.c_str());
 }
 
 TEST_F(MusicPlayerTest, OpenFillsTheWholeBufferWithoutPlaying) {
@@ -182,6 +214,57 @@ TEST_F(MusicPlayerTest, ShortTrackRepeatsWithinTheFillWhenLooping) {
     crossInto(0);
     EXPECT_TRUE(holdsLoop(s, shortPcm, 0, kBuf, kBuf));
     EXPECT_TRUE(s.playing);
+}
+
+TEST_F(MusicPlayerTest, ChainedStreamEndsWhereALinkChangesTheFormat) {
+    // The short track, then a second link: stereo at another rate, or the same format again.
+    const std::string other = dir + "velmora_link_stereo.ogg";
+    const std::string same = dir + "velmora_link_mono.ogg";
+    ASSERT_TRUE(audio::testing::writeOgg(other, 2, 22050, 30000, 2));
+    ASSERT_TRUE(audio::testing::writeOgg(same, 1, 8000, 60000, 3));
+    const auto join = [&](const std::string& second, const std::string& name) {
+        std::ofstream out(dir + name, std::ios::binary);
+        out << std::ifstream(shortPath, std::ios::binary).rdbuf()
+            << std::ifstream(second, std::ios::binary).rdbuf();
+        return dir + name;
+    };
+    const std::uint32_t n = static_cast<std::uint32_t>(shortPcm.size());
+
+    ASSERT_TRUE(player.open(join(other, "velmora_chain_other.ogg")));
+    StreamRecord& s = stream();
+    EXPECT_EQ(s.channels, 1);
+    EXPECT_EQ(s.rate, 8000);
+    EXPECT_TRUE(holdsLoop(s, shortPcm, 0, n, 0));
+    EXPECT_TRUE(silent(s, n, kBuf - n)) << "the stereo link must not play as mono";
+    player.play(true);
+    EXPECT_TRUE(holdsLoop(s, shortPcm, 0, kBuf, 0)) << "a loop starts over at the first link";
+
+    // A link of the same format (here the same track again) simply plays on.
+    ASSERT_TRUE(player.open(join(same, "velmora_chain_same.ogg")));
+    EXPECT_TRUE(holdsLoop(stream(), shortPcm, 0, 2 * n, 0));
+    EXPECT_TRUE(silent(stream(), 2 * n, kBuf - 2 * n));
+}
+
+TEST_F(MusicPlayerTest, TrackCutOffHalfwayPlaysWhatItHasThenEnds) {
+    // The long track cut in the middle of a page, as an interrupted download leaves it.
+    std::ifstream in(longPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    bytes.resize(bytes.size() / 2 + 7);
+    const std::string cut = dir + "velmora_cut.ogg";
+    std::ofstream(cut, std::ios::binary) << bytes;
+
+    ASSERT_TRUE(player.open(cut));
+    player.play(false);
+    StreamRecord& s = stream();
+    // Whatever decoded is the track's beginning; after it, silence, and the track stops.
+    std::uint32_t good = 0;
+    while (good < kBuf && s.data[good] == longPcm[good])
+        ++good;
+    EXPECT_GT(good, kBuf / 4);
+    EXPECT_TRUE(silent(s, good, kBuf - good));
+    for (int change = 0; change < 4 && s.playing; ++change)
+        crossInto(1 - change % 2);
+    EXPECT_FALSE(s.playing);
 }
 
 TEST_F(MusicPlayerTest, ShortTrackIsFollowedBySilenceWhenNotLooping) {

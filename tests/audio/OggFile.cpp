@@ -10,7 +10,7 @@
 
 namespace audio::testing {
 
-bool writeOgg(const std::string& path, int channels, int rate, int frames) {
+bool writeOgg(const std::string& path, int channels, int rate, int frames, int serial) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return false;
@@ -28,7 +28,7 @@ bool writeOgg(const std::string& path, int channels, int rate, int frames) {
     vorbis_block vb;
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 12345);
+    ogg_stream_init(&os, serial);
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
     ogg_stream_packetin(&os, &header);

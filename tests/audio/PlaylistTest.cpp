@@ -1,8 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,6 +65,33 @@ TEST(Playlist, LoadReadsOnlyWhatTheFileHolds) {
     audio::Playlist missing;
     EXPECT_FALSE(missing.load(::testing::TempDir() + "no_such_dir/music.txt"));
     EXPECT_EQ(missing.next(), nullptr);
+}
+
+TEST(Playlist, VolumesAreClampedToFullAndSilentAndNonFiniteOnesRefused) {
+    audio::Playlist list;
+    ASSERT_TRUE(list.load(writeList("volumes", "4 a.ogg 7e8 b.ogg -50 c.ogg 100.5 d.ogg 0")));
+    std::vector<float> volumes;
+    for (int i = 0; i < list.count(); ++i)
+        volumes.push_back(list.next()->volume);
+    EXPECT_EQ(volumes, (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f}));  // from b: next() starts at the 2nd
+
+    EXPECT_FALSE(list.add("e.ogg", std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(list.add("e.ogg", std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(list.count(), 4);
+}
+
+TEST(Playlist, APipeInPlaceOfTheListIsNotWaitedOn) {
+    const std::string fifo = ::testing::TempDir() + "velmora_playlist_fifo_" + std::to_string(::getpid());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody writes to the pipe: a reader that opens it waits for good.
+    audio::Playlist list;
+    auto loading = std::async(std::launch::async, [&] { return list.load(fifo); });
+    if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));  // let it end
+        ADD_FAILURE() << "load waited for a writer on a named pipe";
+    }
+    EXPECT_FALSE(loading.get());
+    ::unlink(fifo.c_str());
 }
 
 TEST(Playlist, NameLongerThan127CharactersSkipsItsEntry) {

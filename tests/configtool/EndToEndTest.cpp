@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -176,6 +177,38 @@ TEST_F(ConfigToolEndToEnd, EnterConfirmsAndAFailedWriteExitsWithAnError) {
     // Exit code 1 is also what a sanitizer report gives, so the cause is checked too.
     EXPECT_EQ(errors(), "configtool: could not write config.cfg\n");
     EXPECT_TRUE(fs::is_directory(dir_ / "config.cfg"));
+}
+
+TEST_F(ConfigToolEndToEnd, OnAFullDiskOkReportsTheFailureAndTheOldFileStaysWhole) {
+    // A private, small file system filled up, in a mount namespace of its own.
+    if (std::system("unshare -rm true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs unshare for a private file system";
+    const std::string before = "640 480 0 0 0 0 ";
+    const fs::path wrapper = dir_ / "on-full-disk.sh";
+    std::ofstream(wrapper) << "#!/bin/sh\n"
+                              "exec unshare -rm sh -c '\n"
+                              "mkdir disk && mount -t tmpfs -o size=64k tmpfs disk || exit 90\n"
+                              "printf \"%s\" \""
+                           << before
+                           << "\" > disk/config.cfg\n"
+                              "dd if=/dev/zero of=disk/filler bs=1k count=1000 2>/dev/null\n"
+                              "cd disk && \""
+                           << fs::absolute(gBinary).string()
+                           << "\"; code=$?\n"
+                              "cp config.cfg ../after.cfg; ls -A > ../listing.txt; exit $code'\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    testsupport::ChildProcess tool(wrapper.string(), dir_, errorLog_);
+    const std::string window = testsupport::waitForWindow("--onlyvisible --name '^Velmora Config$'");
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << errors();
+    ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
+    ASSERT_TRUE(run("xdotool key Return"));
+    EXPECT_EQ(tool.waitForExit(), 1);
+    EXPECT_EQ(errors(), "configtool: could not write config.cfg\n");
+    std::ifstream after(dir_ / "after.cfg", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), before);
+    std::ifstream listing(dir_ / "listing.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(listing)), {}), "config.cfg\nfiller\n")
+        << "a temporary file was left behind";
 }
 
 TEST_F(ConfigToolEndToEnd, EnterOnAFocusedCancelButtonCancels) {

@@ -1,7 +1,9 @@
 // The Save Map, Load Map and Graphics Directory prompts: typing, Backspace, Enter, Escape, and
 // what saving and loading do to the map, the panel and the log.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <fstream>
 
@@ -82,6 +84,33 @@ TEST(SavePrompt, AFailedSaveKeepsTheOldFileAndSaysSo) {
     std::string old;
     in >> old;
     EXPECT_EQ(old, "old");
+}
+
+TEST(SavePrompt, SavingOnAFullDiskKeepsTheOldMapWholeAndSaysSo) {
+    Rig rig;
+    editor::saveMap(rig.ed(), "Keep.bfd");
+    ASSERT_EQ(rig.lastLog(), "Map saved");
+    std::ifstream first("Keep.bfd", std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(first)), {});
+    // A new vertex makes the next save longer; a file size limit then stops it part-way, as a full
+    // disk does.
+    rig.map().terrain.addVertex(12345, -678);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    editor::saveMap(rig.ed(), "Keep.bfd");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rig.lastLog(), "Save failure - disk error");
+    std::ifstream after("Keep.bfd", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), before);
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        entries += entry.path().filename().string().rfind(".velmora", 0) == 0;
+    EXPECT_EQ(entries, 0) << "a temporary file was left behind";
 }
 
 TEST(LoadPrompt, LoadsTheMapValuesAndThemeOrKeepsTheMapOnFailure) {

@@ -1,5 +1,11 @@
 // The front end driven through whole frames: scripted mouse and keyboard in, recorded drawing
 // and sound out.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+
 #include "GameRig.h"
 
 using game_test::Rig;
@@ -263,4 +269,58 @@ TEST(FrontEnd, NoBattlefieldsInMapsSaysSoAndStartKeepsTheMenuBattlefield) {
     rig.startBattle();
     EXPECT_TRUE(rig.game->battleAdvances());
     EXPECT_EQ(rig.game->terrain().maxX, 3000.0f);
+}
+
+// Runs `body` in a child process and waits at most `seconds` for it: a regression to a hang must
+// fail the test, not stall the suite. The child's exit status is the result.
+template <class Body>
+int runGuarded(Body body, int seconds) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(body());
+    for (int waited = 0; waited < seconds * 10; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(100000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+TEST(FrontEnd, ATerrainReachingFarAboveTheStartStopsTheClimbAScreenAboveItsTop) {
+    Rig rig;
+    {
+        // Flat ground with a spike reaching the least y a battlefield file can hold.
+        world::Terrain terrain;
+        world::OverlayList back, front;
+        world::MapObjects objects;
+        auto* a = terrain.addVertex(0, -40);
+        auto* b = terrain.addVertex(4000, -40);
+        auto* c = terrain.addVertex(4000, 0);
+        auto* d = terrain.addVertex(0, 0);
+        terrain.addPolygon(a, b, c, 0);
+        terrain.addPolygon(a, c, d, 0);
+        terrain.addPolygon(terrain.addVertex(1000, -40), terrain.addVertex(3000, -40),
+                           terrain.addVertex(2000, -2147483648.0f), 0);
+        objects.addFlag(200, -40);
+        objects.addFlag(3800, -40);
+        world::BattlefieldSettings settings;
+        settings.themeDirectory = "Graphics/test";
+        ASSERT_TRUE(world::saveBattlefield("Maps/Alpha.bfd", terrain, back, front, objects, settings));
+    }
+    rig.start();
+    const int result = runGuarded(
+        [&] {
+            rig.startBattle();
+            const float top = rig.game->terrain().minY;
+            const float y = rig.game->camera().y;
+            const float x = rig.game->camera().x + 320.0f;
+            const bool clear = !rig.game->terrain().findPolygonAt(x, y + 240.0f, true);
+            // The camera stands a screen above the spike's tip (as near as a float so high can be).
+            return top == -2147483648.0f && clear && std::abs(y - (top - 480.0f)) <= 256.0f ? 0 : 3;
+        },
+        120);
+    EXPECT_EQ(result, 0) << (result < 0 ? "the climb never ended" : "the camera stopped elsewhere");
 }

@@ -6,13 +6,17 @@
 // by the time of the screenshot.
 // Arguments: the game binary, the data tree, a directory for the screenshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,6 +207,110 @@ TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {
     ASSERT_GT(ringCount, 0);
     ASSERT_GT(clearCount, 0);
     EXPECT_LT(ring / ringCount, clear / clearCount - 60) << "no crosshair ring at the cursor";
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The fault runs: the data tree damaged as a stranger's download or a full disk may leave it, the
+// game stopped by a signal in the middle of a battle. The game must end at once with 0 and
+// without a sanitizer report.
+class GameOnDamagedData : public GameEndToEnd {
+  protected:
+    void SetUp() override {
+        GameEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        errorLog_ =
+            fs::path(gArtefactDir) /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".stderr.txt");
+        // Every theme lacks some of its images.
+        for (const auto& theme : fs::directory_iterator(dir_ / "Graphics")) {
+            if (!theme.is_directory())
+                continue;
+            for (const char* name : {"texture1.bmp", "ov01.bmp", "ov02.bmp", "ov03.bmp"})
+                fs::remove(theme.path() / name);
+        }
+        // Every track cut off halfway, and a play list whose entries name a pipe nobody writes to.
+        for (const auto& file : fs::recursive_directory_iterator(dir_)) {
+            if (file.path().extension() == ".ogg")
+                fs::resize_file(file.path(), fs::file_size(file.path()) / 2);
+        }
+        ASSERT_EQ(::mkfifo((dir_ / "Music" / "pipe.ogg").c_str(), 0600), 0);
+        std::ofstream(dir_ / "Music" / "music.txt") << "2\nMusic/pipe.ogg 100\nMusic/pipe.ogg 7e8\n";
+    }
+
+    // Clicks Skirmish, then Start, once the title shows.
+    void startBattle(const std::string& window) {
+        for (int i = 0; i < 30; ++i) {
+            std::this_thread::sleep_for(1s);
+            if (shoot(window, "game-damaged-title.png").count(200, 50, 600, 150, yellowText) > 200)
+                break;
+        }
+        std::this_thread::sleep_for(1s);
+        moveBy(-133, -297);
+        click();
+        std::this_thread::sleep_for(500ms);
+        moveBy(100, 80);
+        click();
+    }
+
+    void expectCleanStop(testsupport::ChildProcess& game, int signal) {
+        ASSERT_TRUE(game.running()) << readText(errorLog_);
+        game.signal(signal);
+        EXPECT_EQ(game.waitForExit(), 0) << readText(errorLog_);
+        const std::string errors = readText(errorLog_);
+        EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+    }
+
+    fs::path errorLog_;
+};
+
+TEST_F(GameOnDamagedData, HugeFirstMapNoSoundDeviceAndSigtermInBattle) {
+    // Four gigabytes of zeros first in the skirmish list (a sparse file: no disk is used).
+    { std::ofstream((dir_ / "Maps" / "0000.bfd").string()); }
+    fs::resize_file(dir_ / "Maps" / "0000.bfd", std::uintmax_t{4} << 30);
+    // No sound device: the driver list names none that exists.
+    const char* drivers = std::getenv("ALSOFT_DRIVERS");
+    const std::string previous = drivers ? drivers : "";
+    ::setenv("ALSOFT_DRIVERS", "velmora-no-such-driver", 1);
+    testsupport::ChildProcess game(gBinary, dir_, errorLog_);
+    if (drivers)
+        ::setenv("ALSOFT_DRIVERS", previous.c_str(), 1);
+    else
+        ::unsetenv("ALSOFT_DRIVERS");
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty()) << "no game window";
+    startBattle(window);
+    std::this_thread::sleep_for(3s);
+    expectCleanStop(game, SIGTERM);
+    // The refused map is left as it was.
+    EXPECT_EQ(fs::file_size(dir_ / "Maps" / "0000.bfd"), std::uintmax_t{4} << 30);
+}
+
+TEST_F(GameOnDamagedData, MapGoneBetweenListingAndStartAndSigintInBattle) {
+    testsupport::ChildProcess game(gBinary, dir_, errorLog_);
+    const std::string window = waitForWindow();
+    ASSERT_FALSE(window.empty()) << "no game window";
+    // The title has listed the maps by now; the first one, the one Start takes, goes away.
+    std::this_thread::sleep_for(3s);
+    std::vector<fs::path> maps;
+    for (const auto& m : fs::directory_iterator(dir_ / "Maps"))
+        maps.push_back(m.path());
+    ASSERT_FALSE(maps.empty());
+    std::sort(maps.begin(), maps.end(), [](const fs::path& a, const fs::path& b) {
+        std::string x = a.filename().string(), y = b.filename().string();
+        std::transform(x.begin(), x.end(), x.begin(), ::tolower);
+        std::transform(y.begin(), y.end(), y.begin(), ::tolower);
+        return x < y;
+    });
+    fs::remove(maps[0]);
+    startBattle(window);
+    std::this_thread::sleep_for(3s);
+    expectCleanStop(game, SIGINT);
 }
 
 }  // namespace

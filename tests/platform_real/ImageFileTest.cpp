@@ -101,4 +101,63 @@ TEST(ImageFile, UnreadableFilesFailAndLeaveTheOutputAlone) {
     }
 }
 
+// Sets a little-endian field of a header.
+void patch(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+TEST(ImageFile, SizesTheFileOrTheDeviceCannotHoldAreRefusedFromTheHeader) {
+    const std::vector<std::uint32_t> one = {0xFF336699};
+    // Headers only, claiming 16384 x 16384 (a gigabyte decoded).
+    auto bigBmp = fixtures::bmp(1, 1, 24, one);
+    patch(bigBmp, 18, 16384, 4);
+    patch(bigBmp, 22, 16384, 4);
+    bigBmp.resize(54);
+    auto bigTga = fixtures::tga(1, 1, 32, one, false, false);
+    patch(bigTga, 12, 16384, 2);
+    patch(bigTga, 14, 16384, 2);
+    bigTga.resize(18);
+    auto bigRle = fixtures::tga(1, 1, 32, one, true, false);
+    patch(bigRle, 12, 4096, 2);
+    patch(bigRle, 14, 4096, 2);
+    // One pixel wide and 590,017 rows tall in 76 bytes: a row per decoder call past the end.
+    auto tall = fixtures::bmp(1, 1, 24, one);
+    patch(tall, 22, 590017, 4);
+    tall.resize(76, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"big.bmp", bigBmp, "the file holds"},
+        {"big.tga", bigTga, "the file holds"},
+        {"big-rle.tga", bigRle, "the file holds"},
+        {"tall.bmp", tall, "the file holds"},
+        {"wide.bmp", fixtures::bmp(40, 2, 24, std::vector<std::uint32_t>(80, 0xFF000000)), "largest texture"},
+        {"not-an-image.png",
+         {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0},
+         "not a BMP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fixtures::tempPath(c.name);
+        fixtures::writeFile(path, c.bytes);
+        ImageData img;
+        std::string error;
+        EXPECT_FALSE(readImageFile(path, 0, img, &error, 32));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(img.argb.empty());
+    }
+    // Exactly the largest side still loads.
+    const std::string path = fixtures::tempPath("edge.bmp");
+    fixtures::writeFile(path, fixtures::bmp(32, 1, 24, std::vector<std::uint32_t>(32, 0xFF102030)));
+    ImageData img;
+    std::string error;
+    EXPECT_TRUE(readImageFile(path, 0, img, &error, 32)) << error;
+    EXPECT_EQ(img.width, 32);
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #include "shell/Config.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -231,6 +233,30 @@ TEST_F(ConfigFileTest, WriterReportsFailures) {
     }
     // A missing directory.
     EXPECT_FALSE(shell::writeConfigValues({}, (dir_ / "no-such-dir" / "config.cfg").string()));
+}
+
+TEST_F(ConfigFileTest, WriterOnAFullDiskLeavesTheOldFileWholeAndNoDebris) {
+    write("1024 768 0 0 0 0 ");
+    fs::permissions(path(), fs::perms::owner_read | fs::perms::owner_write);
+    // A file size limit makes the write fail part-way, as a full disk does.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 5;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = shell::writeConfigValues({}, path());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(contents(), "1024 768 0 0 0 0 ");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    // With room, the same bytes as ever, and the file keeps its permissions.
+    ASSERT_TRUE(shell::writeConfigValues({}, path()));
+    EXPECT_EQ(contents(), "800 600 1 1 1 1 ");
+    EXPECT_EQ(fs::status(path()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ConfigFileTest, ADirectoryInPlaceOfTheFileReadsAsDefaults) {

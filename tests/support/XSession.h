@@ -162,6 +162,12 @@ class ChildProcess {
         return pid_ > 0 && !exitCode_;
     }
 
+    // Sends a signal while the program runs (a stop request from the desktop or the terminal).
+    void signal(int number) {
+        if (running())
+            ::kill(pid_, number);
+    }
+
     // The exit code (128 + signal when killed), or nothing if it still runs after a minute.
     std::optional<int> waitForExit() {
         using namespace std::chrono_literals;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -282,6 +283,88 @@ TEST(BattlefieldFile, FailedSaveKeepsThePreviousFile) {
 
     ASSERT_TRUE(w.save(target));
     EXPECT_EQ(readFile(target), kEverything);
+}
+
+TEST(BattlefieldFile, SaveKeepsTheReplacedFilesModeAndWritesThroughLinks) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    World w;
+    buildEverything(w);
+
+    const std::string privateMap = dir.file("private.bfd");
+    writeFile(privateMap, "previous");
+    fs::permissions(privateMap, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(w.save(privateMap));
+    EXPECT_EQ(readFile(privateMap), kEverything);
+    EXPECT_EQ(fs::status(privateMap).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    // A read-only map is refused as an ordinary write to it would be.
+    const std::string readOnly = dir.file("readonly.bfd");
+    writeFile(readOnly, "previous");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(w.save(readOnly));
+    EXPECT_EQ(readFile(readOnly), "previous");
+
+    // A link keeps pointing at its target, which gets the new contents.
+    fs::create_directory(dir.file("real"));
+    writeFile(dir.file("real/target.bfd"), "previous");
+    fs::create_symlink("real/target.bfd", dir.file("link.bfd"));
+    ASSERT_TRUE(w.save(dir.file("link.bfd")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.bfd")));
+    EXPECT_EQ(readFile(dir.file("real/target.bfd")), kEverything);
+
+    // A name as long as the file system allows still saves.
+    const std::string longName = dir.file(std::string(251, 'm') + ".bfd");
+    ASSERT_TRUE(w.save(longName));
+    EXPECT_EQ(readFile(longName), kEverything);
+
+    std::vector<std::string> names = namesIn(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.bfd", longName.substr(dir.path().size() + 1),
+                                               "private.bfd", "readonly.bfd", "real"}));
+}
+
+TEST(BattlefieldFile, SaveRefusesAThemeDirectoryThatWouldNotReadBack) {
+    TempDir dir;
+    const std::string target = dir.file("a.bfd");
+    const std::vector<std::string> themes = {"2Graphics/x", "Graphics/my theme", "Graphics/tab\tx",    "",
+                                             "/etc",        "Graphics/../x",     std::string(256, 'g')};
+    for (const std::string& theme : themes) {
+        SCOPED_TRACE(theme);
+        writeFile(target, "previous");
+        World w;
+        buildEverything(w);
+        w.settings.themeDirectory = theme;
+        EXPECT_FALSE(w.save(target));
+        EXPECT_EQ(readFile(target), "previous");
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.bfd"});
+    }
+    World w;
+    buildEverything(w);
+    w.settings.themeDirectory = "Graphics/x2";
+    ASSERT_TRUE(w.save(target));
+    World again;
+    ASSERT_EQ(again.load(target), kLoadOk);
+    EXPECT_EQ(again.settings.themeDirectory, "Graphics/x2");
+    EXPECT_EQ(again.settings.weatherType, 2);
+}
+
+TEST(BattlefieldFile, FileLargerThanAnyBattlefieldIsBrokenUnread) {
+    TempDir dir;
+    writeFile(dir.file("a.bfd"), kEverything);
+    World w;
+    ASSERT_EQ(w.load(dir.file("a.bfd")), kLoadOk);
+    // A well-formed battlefield padded with blanks to one byte past the limit.
+    std::string padded = kEverything;
+    padded.resize(kMaxBattlefieldFileBytes + 1, ' ');
+    writeFile(dir.file("huge.bfd"), padded);
+    EXPECT_EQ(w.load(dir.file("huge.bfd")), kLoadBroken);
+    EXPECT_TRUE(w.empty());
+    EXPECT_EQ(w.settings.themeDirectory, "Graphics/snow");
+    padded.resize(kMaxBattlefieldFileBytes);
+    writeFile(dir.file("largest.bfd"), padded);
+    EXPECT_EQ(w.load(dir.file("largest.bfd")), kLoadOk);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "platform/audio/WavFile.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "platform/SafeFile.h"
 
 namespace platform {
 
@@ -78,25 +79,10 @@ std::optional<MonoSound> parseWav(const std::uint8_t* data, std::size_t size) {
 }
 
 std::optional<MonoSound> loadWav(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    std::string bytes;
+    if (readRegularFile(path, kMaxFileBytes, bytes) != ReadResult::Ok)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[65536];
-    std::size_t n = 0;
-    bool tooBig = false;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (bytes.size() + n > kMaxFileBytes) {
-            tooBig = true;
-            break;
-        }
-        bytes.insert(bytes.end(), buf, buf + n);
-    }
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (tooBig || readError)
-        return std::nullopt;
-    return parseWav(bytes.data(), bytes.size());
+    return parseWav(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 }  // namespace platform

@@ -15,7 +15,8 @@ struct MonoSound {
 };
 
 std::optional<MonoSound> parseWav(const std::uint8_t* data, std::size_t size);
-// nullopt when the file cannot be read, is larger than 64 MiB, or does not parse.
+// nullopt when the file cannot be read, is not a regular file, is larger than 64 MiB, or does
+// not parse.
 std::optional<MonoSound> loadWav(const std::string& path);
 
 }  // namespace platform

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/real/FontLibrary.h"
+#include "platform/real/GlyphBitmap.h"
 #include "platform/real/ImageFile.h"
 #include "platform/real/SdlVideo.h"
 #include "platform/real/SdlWindow.h"
@@ -414,10 +416,13 @@ class GlDeviceImpl final : public GlDevice {
 
     std::unique_ptr<Texture> loadTexture(const std::string& path, std::uint32_t colourKey) override {
         ImageData image;
-        if (!readImageFile(path, colourKey, image))
+        std::string error;
+        if (!readImageFile(path, colourKey, image, &error, maxTextureSize_)) {
+            // A missing image is an empty slot by design; anything else is worth a line.
+            if (error.find("cannot be opened") == std::string::npos)
+                std::fprintf(stderr, "velmora: image %s\n", error.c_str());
             return nullptr;
-        if (image.width > maxTextureSize_ || image.height > maxTextureSize_)
-            return nullptr;
+        }
         GLuint name = makeTexture(image.width, image.height, image.argb.data());
         if (!name)
             return nullptr;
@@ -610,16 +615,8 @@ class GlDeviceImpl final : public GlDevice {
         }
         if (w + 2 > f.atlasSize || f.penY + h + 1 > f.atlasSize)
             return g;  // no room: advance only
-        glyphPixels_.assign(static_cast<std::size_t>(w) * h, 0u);
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
-            for (int x = 0; x < w; ++x) {
-                unsigned coverage = bm.pixel_mode == FT_PIXEL_MODE_MONO
-                                        ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255u
-                                        : row[x];
-                glyphPixels_[static_cast<std::size_t>(y) * w + x] = (coverage << 24) | 0x00FFFFFFu;
-            }
-        }
+        if (!glyphToArgb(bm, glyphPixels_))
+            return g;  // a pixel mode with no conversion: advance only
         flushIfUsing(f.atlas);
         glBindTexture(GL_TEXTURE_2D, f.atlas);
         glTexSubImage2D(GL_TEXTURE_2D, 0, f.penX, f.penY, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,

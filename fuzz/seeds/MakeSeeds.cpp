@@ -1,0 +1,149 @@
+// Writes the seed inputs of every fuzz harness, with the project's own writers where there are
+// any: MakeSeeds DIRECTORY makes DIRECTORY/<harness>/ for each harness.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../tests/audio/OggFile.h"
+#include "../../tests/platform_real/Fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const fs::path& dir, const std::string& name, const std::string& bytes) {
+    fs::create_directories(dir);
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
+std::string text(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void le16(std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+}
+void le32(std::string& s, unsigned v) {
+    le16(s, v & 0xFFFF);
+    le16(s, v >> 16);
+}
+
+std::string wav(int channels, int rate, int bits, int frames) {
+    std::string data;
+    for (int i = 0; i < frames * channels; ++i) {
+        if (bits == 8)
+            data += static_cast<char>(128 + (i % 64));
+        else
+            le16(data, static_cast<unsigned>((i * 517) & 0xFFFF));
+    }
+    std::string s = "RIFF";
+    le32(s, static_cast<unsigned>(36 + data.size()));
+    s += "WAVEfmt ";
+    le32(s, 16);
+    le16(s, 1);
+    le16(s, static_cast<unsigned>(channels));
+    le32(s, static_cast<unsigned>(rate));
+    le32(s, static_cast<unsigned>(rate * channels * bits / 8));
+    le16(s, static_cast<unsigned>(channels * bits / 8));
+    le16(s, static_cast<unsigned>(bits));
+    s += "data";
+    le32(s, static_cast<unsigned>(data.size()));
+    return s + data;
+}
+
+// A bitmap font of two 4 x 4 glyphs with `bpp` bits per pixel, as BDF writes them.
+std::string bdf(int bpp) {
+    const int digits = (4 * bpp + 7) / 8 * 2;
+    std::string rows;
+    for (int y = 0; y < 4; ++y) {
+        char row[24];
+        std::snprintf(row, sizeof row, "%0*llX\n", digits,
+                      (0x1B2E4F87ull >> (y * 3)) & ((1ull << (4 * bpp)) - 1ull));
+        rows += row;
+    }
+    std::string s =
+        "STARTFONT 2.1\nFONT -velmora-seed-medium-r-normal--4-40-75-75-c-40-iso8859-1\nSIZE 4 75 75 " +
+        std::to_string(bpp) +
+        "\nFONTBOUNDINGBOX 4 4 0 0\nSTARTPROPERTIES 3\nFAMILY_NAME \"Velmora Seed\"\nFONT_ASCENT 4\n"
+        "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 2\n";
+    for (const char* c : {"65", "66"}) {
+        s += std::string("STARTCHAR c") + c + "\nENCODING " + c +
+             "\nSWIDTH 500 0\nDWIDTH 5 0\nBBX 4 4 0 0\nBITMAP\n" + rows + "ENDCHAR\n";
+    }
+    return s + "ENDFONT\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: MakeSeeds DIRECTORY\n");
+        return 2;
+    }
+    const fs::path out = argv[1];
+
+    // Battlefields: an empty one, one with every feature, a broken one, a hill.
+    const fs::path world = out / "world";
+    put(world, "empty.bfd", "0 0 0 0 0 0 4294967295 1 1 1Graphics/default");
+    put(world, "everything.bfd",
+        "4 3 2 1 2 1 0 0 -1 -12 -30 -13408615 100 0 -2130771968 50 -60 0 1 2 3 0 1 1 2 4 3 1 0 0 1 3 4 2 1 2 "
+        "10 "
+        "-20 45 3 -5 7 -30 15 200 -100 0 0 10 -50 -7 -3 300 -200 4294967295 2 1 2Graphics/snow");
+    put(world, "badvertex.bfd",
+        "3 1 0 0 0 0 0 0 -1 10 0 -1 0 10 -1 1 2 4 0 1 1 4294967295 1 1 1Graphics/default");
+    put(world, "hill.bfd",
+        "6 4 0 0 1 1 0 0 -1 100 0 -1 100 -50 -1 0 -50 -1 50 -80 -1 50 20 -1 1 2 3 0 1 1 1 3 4 1 0 2 4 3 5 2 "
+        "1 0 1 2 "
+        "6 0 0 1 50 -60 70 -100 4278190080 1 1 2 Graphics/jungle");
+
+    const fs::path settings = out / "settings";
+    put(settings, "default.cfg", "800 600 1 1 1 1 ");
+    put(settings, "mixed.cfg", "1024 768 0 5 7 0\n");
+    put(settings, "stops.cfg", "1280 x 1 1 1 1");
+
+    const fs::path playlist = out / "playlist";
+    put(playlist, "music.txt", "3\nMusic/one.ogg 100\nMusic/two.ogg 60\nMusic/three.ogg 7e8\n");
+    put(playlist, "short.txt", "5 a.ogg 100 b.ogg");
+
+    const fs::path sounds = out / "wav";
+    put(sounds, "mono8.wav", wav(1, 11025, 8, 40));
+    put(sounds, "stereo16.wav", wav(2, 22050, 16, 40));
+
+    const fs::path music = out / "ogg";
+    fs::create_directories(music);
+    audio::testing::writeOgg((music / "mono.ogg").string(), 1, 8000, 3000, 1);
+    audio::testing::writeOgg((music / "stereo.ogg").string(), 2, 11025, 2000, 2);
+    {
+        std::ofstream chained(music / "chained.ogg", std::ios::binary);
+        chained << std::ifstream(music / "mono.ogg", std::ios::binary).rdbuf()
+                << std::ifstream(music / "stereo.ogg", std::ios::binary).rdbuf();
+    }
+
+    const std::vector<std::uint32_t> px = {0xFFFF0000, 0xFFFFFFFF, 0xFF0000FF,
+                                           0xFF00FF00, 0x80102030, 0xFF000000};
+    const fs::path images = out / "image";
+    put(images, "rgb24.bmp", text(fixtures::bmp(3, 2, 24, px)));
+    put(images, "rgb32.bmp", text(fixtures::bmp(3, 2, 32, px)));
+    put(images, "pal8.bmp", text(fixtures::bmp(2, 2, 8, {}, {0, 1, 1, 0}, {0xFFFFFFFF, 0xFF336699})));
+    put(images, "raw32.tga", text(fixtures::tga(3, 2, 32, px, false, false)));
+    put(images, "rle24.tga", text(fixtures::tga(3, 2, 24, px, true, true)));
+
+    const fs::path fonts = out / "font";
+    for (int bpp : {1, 2, 4, 8})
+        put(fonts, "grey" + std::to_string(bpp) + ".bdf", bdf(bpp));
+
+    const fs::path listing = out / "maplisting";
+    put(listing, "maps",
+        "*.bfd\nfAlpha.bfd\nfbeta.BFD\ndFolder.bfd\npPipe.bfd\nlLink.bfd\nxGone.bfd\nfnotes.txt\n");
+    put(listing, "question", "?.bfd\nfa.bfd\nfab.bfd\n");
+
+    const fs::path theme = out / "theme";
+    put(theme, "default", "Graphics/default\n" + text(fixtures::bmp(3, 2, 24, px)));
+    put(theme, "tga", "Graphics/snow\n" + text(fixtures::tga(3, 2, 32, px, true, false)));
+    put(theme, "long", std::string(250, 'g') + "\n" + text(fixtures::bmp(3, 2, 24, px)));
+    put(theme, "climbing", "../outside\n" + text(fixtures::bmp(3, 2, 24, px)));
+    return 0;
+}
