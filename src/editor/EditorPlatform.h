@@ -6,10 +6,10 @@
 
 #include "editor/EditorProgram.h"
 #include "platform/real/GlDevice.h"
-#include "platform/real/SdlClock.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
 #include "platform/real/SdlWindow.h"
+#include "platform/real/SystemClock.h"
 #include "shell/Config.h"
 
 namespace editor {
@@ -32,7 +32,7 @@ class EditorPlatform {
     platform::GlGraphicsSystem graphics_;
     platform::SdlMouseSystem mice_;
     platform::SdlKeyboard keyboard_;
-    platform::SdlClock clock_;
+    platform::SystemClock clock_;
 };
 
 }  // namespace editor
