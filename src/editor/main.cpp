@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Drawn by the content generator into the data tree; a window without it still works.
-    platform->window().setIcon("icons/hicolor/64x64/apps/velmora-editor.png");
+    platform->window().setIcon("icons/velmora-editor.tga");
     // The play-test starts the game installed beside the editor, under either name.
     platform::PosixLauncher launcher;
     editor::EditorProgram program(config, platform->services());

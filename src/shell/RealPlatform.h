@@ -17,7 +17,7 @@
 namespace shell {
 
 // The window icon in the data tree.
-inline constexpr const char* kWindowIcon = "icons/hicolor/64x64/apps/velmora.png";
+inline constexpr const char* kWindowIcon = "icons/velmora.tga";
 
 class RealPlatform {
   public:

@@ -135,6 +135,10 @@ void writeIcons(Output& out) {
             out.png("icons/hicolor/" + n + "x" + n + "/apps/" + icon.name + ".png", img);
             if (size == 64 || size == 16)
                 out.preview("icons/" + std::string(icon.name) + "-" + n, img);
+            // The window icon, in a format the programs' own image reader takes (it reads the
+            // game's BMP and TGA files and nothing else).
+            if (size == 64)
+                out.tga("icons/" + std::string(icon.name) + ".tga", img);
         }
 }
 
