@@ -96,7 +96,7 @@ fs::path installedDataDir(const fs::path& executable) {
 }
 
 fs::path userFolderPath(const char* xdgDataHome, const char* home) {
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // A relative XDG_DATA_HOME is not to be used, as desktops treat it: fall back to HOME.
     if (absolutePath(xdgDataHome))
         return fs::path(xdgDataHome) / "velmora";
     if (absolutePath(home))
