@@ -13,34 +13,15 @@
 #include "editor/EditorProgram.h"
 #include "platform/testing/RecordingDevice.h"
 #include "platform/testing/ScriptedInput.h"
+#include "support/ScratchDirectory.h"
 
 namespace editor_test {
 
 using namespace platform::testing;
 namespace vk = platform::vk;
 
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("velmora_editor_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    const std::filesystem::path& path() const { return dir_; }
-
-  private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+struct ScratchDirectory : testsupport::ScratchDirectory {
+    ScratchDirectory() : testsupport::ScratchDirectory("velmora_editor_") {}
 };
 
 struct Rig {

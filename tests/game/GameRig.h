@@ -13,6 +13,7 @@
 #include "platform/testing/RecordingDevice.h"
 #include "platform/testing/ScriptedInput.h"
 #include "shell/GameProgram.h"
+#include "support/ScratchDirectory.h"
 #include "world/BattlefieldFile.h"
 
 namespace game_test {
@@ -41,27 +42,11 @@ inline void writeBattlefield(const std::string& path, float width, int weatherTy
     ASSERT_TRUE(world::saveBattlefield(path, terrain, back, front, objects, settings));
 }
 
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ =
-            std::filesystem::temp_directory_path() / ("velmora_game_" + std::string(info->test_suite_name()) +
-                                                      "_" + info->name() + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_ / "Maps");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+// The game's scratch folder also holds an empty Maps/.
+struct ScratchDirectory : testsupport::ScratchDirectory {
+    ScratchDirectory() : testsupport::ScratchDirectory("velmora_game_") {
+        std::filesystem::create_directories(path() / "Maps");
     }
-    ~ScratchDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-  private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
 };
 
 struct Rig {
