@@ -1,15 +1,35 @@
-// Timed run of the real game at 1024 × 768 under the X display: the time to the first title
-// frame, whole battle frames against frames that only clear and present (present not waiting for
-// the display), and the peak resident memory. Run in any directory: game_frame_bench <data dir>.
+// Timed runs of the real game at 1024 × 768 under the X display (present not waiting for the
+// display). Run in any directory: game_frame_bench <data dir> [options].
+//
+// The parent process starts itself again for each measurement, so every figure comes from a fresh
+// process and the allocator setting can differ between them:
+//  - start-up to the first title frame, five starts, median;
+//  - per texture filter (point, linear): in one process, blocks of whole battle frames, frames
+//    that only clear and present, fill-floor frames (the pixels a battle frame writes, drawn as
+//    full-screen blended quads in one call), and frames of a bare SDL window that only clears
+//    and swaps, interleaved; medians of the blocks;
+//  - the battle frame split by layer (the drawing finished at the end of every layer).
+// Options: --blocks N (default 9), --frames N per block (default 60), --layers-only,
+// --compare (each figure also with the device's shortcuts and the allocator setting off).
+#include <SDL.h>
+#include <epoxy/gl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/MemoryPolicy.h"
 #include "platform/real/GlDevice.h"
+#include "render/LayerMarks.h"
 #include "shell/GameProgram.h"
 #include "shell/RealPlatform.h"
 
@@ -17,82 +37,457 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
 double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+struct Options {
+    std::string dataDir;
+    std::string child;  // "", "startup", "frames", "layers"
+    int filter = 1;     // 1 point, 2 linear
+    int blocks = 9;
+    int frames = 60;
+    bool keepMemory = true;
+    bool shortcuts = true;
+    bool layersOnly = false;
+    bool compare = false;
+};
+
+shell::GameConfig benchConfig(int filter) {
+    shell::GameConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    config.fullscreen = false;
+    config.textureFilter = filter;
+    config.music = true;
+    return config;
+}
+
+// The game, opened and on its first title frame.
+struct RunningGame {
+    std::unique_ptr<shell::RealPlatform> platform;
+    std::unique_ptr<shell::GameProgram> game;
+    platform::GlDevice* device = nullptr;
+
+    bool open(int filter, std::string& error) {
+        const shell::GameConfig config = benchConfig(filter);
+        platform = shell::RealPlatform::open(config, error);
+        if (!platform)
+            return false;
+        game = std::make_unique<shell::GameProgram>(config, platform->services());
+        if (!game->start(error))
+            return false;
+        platform->window().pumpEvents();
+        game->runFrame();
+        device = dynamic_cast<platform::GlDevice*>(game->graphics().device());
+        if (!device) {
+            error = "no GL device";
+            return false;
+        }
+        return true;
+    }
+
+    // A battle on the first battlefield of Maps, run until both sides have soldiers down.
+    void startBattle() {
+        device->setVsync(false);
+        game->frontEnd().setSelectedMapFile(world::MapCycle().firstMap());
+        // As the "Start" button does it from the skirmish screen, with the title already gone.
+        game->menus().title.visible = false;
+        game->startSkirmish();
+        const Clock::time_point warm = Clock::now();
+        while (msSince(warm) < 15000.0 && (game->allied().soldierCount() < game->allied().maxSoldiers ||
+                                           game->axis().soldierCount() < 2)) {
+            platform->window().pumpEvents();
+            game->runFrame();
+        }
+    }
+
+    void battleFrame() {
+        platform->window().pumpEvents();
+        game->runFrame();
+    }
+
+    void emptyFrame() {
+        platform->window().pumpEvents();
+        game->graphics().beginFrame(shell::kClearColour);
+        game->graphics().endScene();
+        game->graphics().present();
+    }
+
+    ~RunningGame() {
+        if (game)
+            game->shutdown();
+    }
+};
+
+// `screens` full screens of pixels as full-screen quads of the sky's image, blended, in one draw
+// call (the last quad covers the fraction left over), between a clear and a present.
+class FillFloor {
+  public:
+    FillFloor(platform::GlDevice& device, const platform::Texture* texture, int filter)
+        : device_(device), texture_(texture), filter_(filter) {}
+
+    void setScreens(double screens) {
+        vertices_.clear();
+        const float tw = texture_ ? static_cast<float>(texture_->width()) : 1.0f;
+        const float th = texture_ ? static_cast<float>(texture_->height()) : 1.0f;
+        for (double left = screens; left > 0.0; left -= 1.0) {
+            const float h = static_cast<float>(std::min(left, 1.0) * kHeight);
+            // A translucent tint so that every pixel really blends.
+            const std::uint32_t c = 0xC0FFFFFF;
+            const platform::Vertex a{0.0f, 0.0f, 0.5f, 1.0f, c, 0.0f, 0.0f};
+            const platform::Vertex b{kWidth, 0.0f, 0.5f, 1.0f, c, kWidth / tw, 0.0f};
+            const platform::Vertex d{kWidth, h, 0.5f, 1.0f, c, kWidth / tw, h / th};
+            const platform::Vertex e{0.0f, h, 0.5f, 1.0f, c, 0.0f, h / th};
+            vertices_.insert(vertices_.end(), {a, b, d, a, d, e});
+        }
+    }
+
+    void frame() {
+        device_.clear(shell::kClearColour);
+        device_.beginScene();
+        device_.setAlphaBlend(true);
+        device_.setBlend(platform::BlendFactor::SrcAlpha, platform::BlendFactor::InvSrcAlpha);
+        const auto f = filter_ == 1 ? platform::Filter::Point : platform::Filter::Linear;
+        device_.setFilter(f, f);
+        device_.setAddressMode(platform::AddressMode::Wrap, platform::AddressMode::Wrap);
+        device_.setTexture(texture_);
+        device_.draw(platform::Primitive::TriangleList, static_cast<int>(vertices_.size() / 3),
+                     vertices_.data());
+        device_.endScene();
+        device_.present();
+    }
+
+  private:
+    platform::GlDevice& device_;
+    const platform::Texture* texture_;
+    int filter_;
+    std::vector<platform::Vertex> vertices_;
+};
+
+// A second window of the same size with its own GL context that only clears and swaps: what a
+// frame costs at the least on this display.
+class BareWindow {
+  public:
+    bool open() {
+        window_ = SDL_CreateWindow("bare", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        if (!window_)
+            return false;
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_)
+            return false;
+        SDL_GL_MakeCurrent(window_, context_);
+        SDL_GL_SetSwapInterval(0);
+        return true;
+    }
+    void frame() {
+        SDL_GL_MakeCurrent(window_, context_);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+    }
+    ~BareWindow() {
+        if (context_)
+            SDL_GL_DeleteContext(context_);
+        if (window_)
+            SDL_DestroyWindow(window_);
+    }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+template <typename F>
+double msPerFrame(int frames, F&& frame) {
+    const Clock::time_point t = Clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    return msSince(t) / frames;
+}
+
+int runStartup(const Options& options) {
+    const Clock::time_point launch = Clock::now();
+    RunningGame run;
+    std::string error;
+    if (!run.open(options.filter, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%.1f\n", msSince(launch));
+    return 0;
+}
+
+int runFrames(const Options& options) {
+    RunningGame run;
+    std::string error;
+    if (!run.open(options.filter, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    platform::GlDevice& device = *run.device;
+    platform::GlDevice::Tuning tuning;
+    tuning.drawToWindow = options.shortcuts;
+    tuning.skipOpaqueBlending = options.shortcuts;
+    device.setTuning(tuning);
+    BareWindow bare;
+    if (!bare.open()) {
+        std::fprintf(stderr, "no bare window: %s\n", SDL_GetError());
+        return 1;
+    }
+    device.beginScene();  // the game's context again
+    run.startBattle();
+    FillFloor floor(device, run.game->assets().background.texture(), options.filter);
+
+    std::vector<double> battle, empty, fill, plain, screens, calls;
+    for (int block = 0; block < options.blocks; ++block) {
+        // The battle block also counts the pixels its frames write.
+        const std::uint64_t callsBefore = device.glDrawCalls();
+        device.beginScene();
+        device.beginPixelCount();
+        battle.push_back(msPerFrame(options.frames, [&] { run.battleFrame(); }));
+        device.beginScene();
+        const double pixels = static_cast<double>(device.endPixelCount()) / options.frames;
+        calls.push_back(static_cast<double>(device.glDrawCalls() - callsBefore) / options.frames);
+        screens.push_back(pixels / (kWidth * kHeight));
+        empty.push_back(msPerFrame(options.frames, [&] { run.emptyFrame(); }));
+        floor.setScreens(median(screens));
+        fill.push_back(msPerFrame(options.frames, [&] { floor.frame(); }));
+        plain.push_back(msPerFrame(options.frames, [&] { bare.frame(); }));
+        device.beginScene();
+    }
+    const double b = median(battle);
+    const double e = median(empty);
+    const double f = median(fill);
+    const double p = median(plain);
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-7s %-5s %-4s %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %7.2f %7.0f %6.0f %s\n",
+                options.filter == 1 ? "point" : "linear", options.shortcuts ? "on" : "off",
+                options.keepMemory ? "keep" : "trim", b, e, f, p, b / f, e / p, median(screens),
+                median(calls), usage.ru_maxrss / 1024.0, device.drawingToWindow() ? "window" : "off-screen");
+    return 0;
+}
+
+// Finishes the drawing at the end of every layer and keeps its time, pixels and GL calls.
+class LayerTimer : public render::LayerMarks {
+  public:
+    explicit LayerTimer(platform::GlDevice& device) : device_(device) {}
+
+    void startFrame() {
+        device_.finish();
+        order_.clear();
+        start_ = Clock::now();
+        calls_ = device_.glDrawCalls();
+        device_.beginPixelCount();
+    }
+    void layerDrawn(const char* layer) override {
+        const std::uint64_t pixels = device_.endPixelCount();
+        device_.finish();
+        Layer& l = layers_[layer];
+        l.ms.push_back(msSince(start_));
+        l.pixels.push_back(static_cast<double>(pixels));
+        l.calls.push_back(static_cast<double>(device_.glDrawCalls() - calls_));
+        order_.push_back(layer);
+        start_ = Clock::now();
+        calls_ = device_.glDrawCalls();
+        device_.beginPixelCount();
+    }
+    void endFrame() { layerDrawn("present and simulation"); }
+
+    void print() const {
+        std::printf("%-24s %9s %9s %9s\n", "layer", "ms", "screens", "GL calls");
+        double total = 0.0;
+        for (const std::string& name : order_) {
+            const Layer& l = layers_.at(name);
+            const double ms = median(l.ms);
+            total += ms;
+            std::printf("%-24s %9.3f %9.3f %9.1f\n", name.c_str(), ms, median(l.pixels) / (kWidth * kHeight),
+                        median(l.calls));
+        }
+        std::printf("%-24s %9.3f\n", "sum of medians", total);
+    }
+
+  private:
+    struct Layer {
+        std::vector<double> ms, pixels, calls;
+    };
+    platform::GlDevice& device_;
+    std::map<std::string, Layer> layers_;
+    std::vector<std::string> order_;
+    Clock::time_point start_;
+    std::uint64_t calls_ = 0;
+};
+
+int runLayers(const Options& options) {
+    RunningGame run;
+    std::string error;
+    if (!run.open(options.filter, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    platform::GlDevice::Tuning tuning;
+    tuning.drawToWindow = options.shortcuts;
+    tuning.skipOpaqueBlending = options.shortcuts;
+    run.device->setTuning(tuning);
+    run.startBattle();
+    LayerTimer timer(*run.device);
+    run.game->setLayerMarks(&timer);
+    for (int i = 0; i < options.blocks * options.frames; ++i) {
+        timer.startFrame();
+        run.battleFrame();
+        timer.endFrame();
+    }
+    run.device->endPixelCount();
+    run.game->setLayerMarks(nullptr);
+    std::printf(
+        "battle frame by layer, %s filtering, shortcuts %s, memory %s (the step runs before \"clear\"):\n",
+        options.filter == 1 ? "point" : "linear", options.shortcuts ? "on" : "off",
+        options.keepMemory ? "kept" : "trimmed");
+    timer.print();
+    return 0;
+}
+
+// Runs this program again with `args` and returns what it printed.
+std::string runChild(const std::vector<std::string>& args) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv("/proc/self/exe", argv.data());
+        std::_Exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
+}
+
+int runParent(const Options& options) {
+    auto args = [&](const std::string& child, int filter, bool shortcuts, bool keep) {
+        return std::vector<std::string>{"game_frame_bench",
+                                        options.dataDir,
+                                        "--child",
+                                        child,
+                                        "--filter",
+                                        std::to_string(filter),
+                                        "--blocks",
+                                        std::to_string(options.blocks),
+                                        "--frames",
+                                        std::to_string(options.frames),
+                                        shortcuts ? "--shortcuts" : "--no-shortcuts",
+                                        keep ? "--keep-memory" : "--trim-memory"};
+    };
+    struct Variant {
+        bool shortcuts;
+        bool keep;
+    };
+    std::vector<Variant> variants{{true, true}};
+    if (options.compare)
+        variants = {{true, true}, {false, false}, {false, true}};
+
+    if (!options.layersOnly) {
+        std::vector<double> starts;
+        std::printf("start-up to the first title frame, ms:");
+        for (int i = 0; i < 5; ++i) {
+            const std::string out = runChild(args("startup", 2, true, true));
+            starts.push_back(std::atof(out.c_str()));
+            std::printf(" %.0f", starts.back());
+        }
+        std::printf("; median %.0f\n\n", median(starts));
+        std::fflush(stdout);
+
+        std::printf("%d blocks of %d frames each, medians of the blocks (ms per frame)\n", options.blocks,
+                    options.frames);
+        std::printf("%-7s %-5s %-4s %9s %9s %9s %9s %7s %7s %7s %7s %6s %s\n", "filter", "short", "mem",
+                    "battle", "clr+pres", "floor", "bare", "b/floor", "cp/bare", "screens", "calls", "MB",
+                    "target");
+        for (int filter : {1, 2}) {
+            for (const Variant& v : variants) {
+                std::printf("%s", runChild(args("frames", filter, v.shortcuts, v.keep)).c_str());
+                std::fflush(stdout);
+            }
+        }
+        std::printf("\n");
+    }
+    for (int filter : {1, 2}) {
+        for (const Variant& v : variants) {
+            std::printf("%s\n", runChild(args("layers", filter, v.shortcuts, v.keep)).c_str());
+            std::fflush(stdout);
+        }
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || ::chdir(argv[1]) != 0) {
-        std::fprintf(stderr, "usage: game_frame_bench <data dir>\n");
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--child")
+            options.child = next();
+        else if (a == "--filter")
+            options.filter = std::atoi(next().c_str()) == 2 ? 2 : 1;
+        else if (a == "--blocks")
+            options.blocks = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--frames")
+            options.frames = std::max(1, std::atoi(next().c_str()));
+        else if (a == "--shortcuts" || a == "--no-shortcuts")
+            options.shortcuts = a == "--shortcuts";
+        else if (a == "--keep-memory" || a == "--trim-memory")
+            options.keepMemory = a == "--keep-memory";
+        else if (a == "--layers-only")
+            options.layersOnly = true;
+        else if (a == "--compare")
+            options.compare = true;
+        else if (options.dataDir.empty())
+            options.dataDir = a;
+    }
+    if (options.dataDir.empty() || ::chdir(options.dataDir.c_str()) != 0) {
+        std::fprintf(stderr,
+                     "usage: game_frame_bench <data dir> [--blocks N] [--frames N] [--layers-only] "
+                     "[--compare]\n");
         return 2;
     }
-    shell::GameConfig config;
-    config.width = 1024;
-    config.height = 768;
-    config.fullscreen = false;
-    config.textureFilter = 1;
-    config.music = true;
-
-    const Clock::time_point launch = Clock::now();
-    std::string error;
-    std::unique_ptr<shell::RealPlatform> platform = shell::RealPlatform::open(config, error);
-    if (!platform) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        return 1;
-    }
-    platform::SdlWindow* window = &platform->window();
-    shell::GameProgram game(config, platform->services());
-    if (!game.start(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    window->pumpEvents();
-    game.runFrame();
-    const double startup = msSince(launch);
-
-    auto* device = dynamic_cast<platform::GlDevice*>(game.graphics().device());
-    if (device)
-        device->setVsync(false);
-
-    constexpr int kFrames = 600;
-    // Frames that only clear and present.
-    Clock::time_point t = Clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-        window->pumpEvents();
-        game.graphics().beginFrame(shell::kClearColour);
-        game.graphics().endScene();
-        game.graphics().present();
-    }
-    const double empty = msSince(t) / kFrames;
-
-    // A battle on the first battlefield of Maps, run until both sides have soldiers down.
-    game.frontEnd().setSelectedMapFile(world::MapCycle().firstMap());
-    // As the "Start" button does it from the skirmish screen, with the title already gone.
-    game.menus().title.visible = false;
-    game.startSkirmish();
-    const Clock::time_point warm = Clock::now();
-    while (msSince(warm) < 15000.0 &&
-           (game.allied().soldierCount() < game.allied().maxSoldiers || game.axis().soldierCount() < 2)) {
-        window->pumpEvents();
-        game.runFrame();
-    }
-    const int soldiers = game.allied().soldierCount() + game.axis().soldierCount();
-    t = Clock::now();
-    for (int i = 0; i < kFrames; ++i) {
-        window->pumpEvents();
-        game.runFrame();
-    }
-    const double battle = msSince(t) / kFrames;
-
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("start-up to the first title frame: %.0f ms\n", startup);
-    std::printf("clear and present only: %.3f ms per frame\n", empty);
-    std::printf("battle frame (%d soldiers): %.3f ms per frame\n", soldiers, battle);
-    std::printf("ratio battle / empty: %.2f\n", battle / empty);
-    std::printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    game.shutdown();
-    return 0;
+    // The game's own start: the allocator keeps what it frees.
+    if (options.keepMemory)
+        platform::keepFreedMemory();
+    if (options.child == "startup")
+        return runStartup(options);
+    if (options.child == "frames")
+        return runFrames(options);
+    if (options.child == "layers")
+        return runLayers(options);
+    // The parent's data directory for the children must stay valid after the chdir.
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd))
+        options.dataDir = cwd;
+    return runParent(options);
 }

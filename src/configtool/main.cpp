@@ -12,6 +12,7 @@
 
 #include "configtool/DialogWindow.h"
 #include "configtool/SettingsDialog.h"
+#include "platform/MemoryPolicy.h"
 #include "shell/CommandLine.h"
 #include "shell/DataFolder.h"
 
@@ -40,6 +41,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::keepFreedMemory();
     const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "configtool");
     const shell::CommandLine line = shell::parseCommandLine(argc, argv);
     if (shell::answerInformationOptions(line, name, "The Velmora settings dialog: screen, keys and music."))

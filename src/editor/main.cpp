@@ -6,12 +6,14 @@
 
 #include "editor/EditorPlatform.h"
 #include "editor/EditorProgram.h"
+#include "platform/MemoryPolicy.h"
 #include "platform/Process.h"
 #include "shell/CommandLine.h"
 #include "shell/Config.h"
 #include "shell/DataFolder.h"
 
 int main(int argc, char** argv) {
+    platform::keepFreedMemory();
     const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "editor");
     const shell::CommandLine line = shell::parseCommandLine(argc, argv);
     if (shell::answerInformationOptions(line, name, "The Velmora battlefield editor."))

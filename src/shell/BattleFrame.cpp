@@ -102,17 +102,21 @@ void GameProgram::drawFrame() {
     const bool allied = frontEnd_.team == kTeamAllied;
 
     graphics_.beginFrame(kClearColour);
+    render::markLayer(layerMarks_, "clear");
     // The sky scrolls at half the camera's speed.
     assets_.background.drawTiled(-camera_.x / 2, -camera_.y / 2, W, H, battle_.settings.backgroundColour);
+    render::markLayer(layerMarks_, "sky");
     battle_.backOverlays.draw(camX, camY);
+    render::markLayer(layerMarks_, "back overlays");
 
     setFilter(platform::Filter::Point);
     if (device && weatherShown())
         weather_.draw(*device, battle_.settings.weatherType);
     setFilter(configured);
+    render::markLayer(layerMarks_, "weather");
 
     // From the back terrain to the front terrain; the armies' draws remove the dead.
-    if (battle_.draw(device, camX, camY, playerSoldier_))
+    if (battle_.draw(device, camX, camY, playerSoldier_, layerMarks_))
         playerSoldier_ = nullptr;
 
     setFilter(platform::Filter::Point);
@@ -126,17 +130,21 @@ void GameProgram::drawFrame() {
         drawHeatRing(assets_, *playerSoldier_, input_.cursorX, input_.cursorY);
     }
 
+    render::markLayer(layerMarks_, "player marks");
     menus_.title.draw();
     menus_.skirmish.draw();
     menus_.pause.draw();
+    render::markLayer(layerMarks_, "menus");
 
     setFilter(platform::Filter::Point);
     drawPointer();
     setFilter(configured);
+    render::markLayer(layerMarks_, "pointer");
 
     drawScreenTexts(frontEnd_, menus_, outcome(), assets_, W, H);
     if (device)
         drawFade(*device, fadeAlpha_, timer_.elapsed, W, H);
+    render::markLayer(layerMarks_, "texts and fade");
 }
 
 }  // namespace shell

@@ -78,11 +78,13 @@ void GameBattle::start(battle::Side playerSide, battle::Difficulty difficulty) {
     axis.updateRallyAndLead(objects.firstFlag());
 }
 
-bool GameBattle::draw(platform::DrawDevice* device, int camX, int camY,
-                      const battle::Soldier* playerSoldier) {
+bool GameBattle::draw(platform::DrawDevice* device, int camX, int camY, const battle::Soldier* playerSoldier,
+                      render::LayerMarks* marks) {
     if (device) {
         terrain.drawBack(*device, camX, camY);
+        render::markLayer(marks, "back terrain");
         effects.drawParticles(*device, camX, camY);
+        render::markLayer(marks, "particles");
     }
     allied.drawBullets(camX, camY);
     axis.drawBullets(camX, camY);
@@ -90,15 +92,22 @@ bool GameBattle::draw(platform::DrawDevice* device, int camX, int camY,
     axis.drawBombs(camX, camY);
     allied.drawShrapnel(camX, camY);
     axis.drawShrapnel(camX, camY);
+    render::markLayer(marks, "projectiles");
     if (device)
         effects.drawExplosions(*device, camX, camY);
+    render::markLayer(marks, "explosions");
     const bool removedAllied = allied.drawSoldiers(camX, camY, playerSoldier);
     const bool removedAxis = axis.drawSoldiers(camX, camY, playerSoldier);
+    render::markLayer(marks, "soldiers");
     objects.drawFlags(camX, camY, [](const battle::Army& owner) { return owner.teamColour; });
+    render::markLayer(marks, "flags");
     frontOverlays.draw(camX, camY);
+    render::markLayer(marks, "front overlays");
     if (device) {
         effects.drawSmoke(*device, camX, camY);
+        render::markLayer(marks, "smoke");
         terrain.drawFront(*device, false, camX, camY);
+        render::markLayer(marks, "front terrain");
     }
     return removedAllied || removedAxis;
 }

@@ -10,6 +10,7 @@
 #include "battle/BattleStart.h"
 #include "battle/BattleStep.h"
 #include "platform/DrawDevice.h"
+#include "render/LayerMarks.h"
 #include "shell/Assets.h"
 #include "shell/Config.h"
 #include "world/BattlefieldFile.h"
@@ -62,8 +63,10 @@ class GameBattle {
     // The battle's layers of the frame's drawing, which also remove whatever the step flagged:
     // back terrain, particles, bullets, bombs, fragments, explosions, soldiers, flags, front
     // overlays, smoke, front terrain. True when a soldier draw removed `playerSoldier`. Without a
-    // device (after a failed reload) the terrain and the effects are left out.
-    bool draw(platform::DrawDevice* device, int camX, int camY, const battle::Soldier* playerSoldier);
+    // device (after a failed reload) the terrain and the effects are left out. `marks` hears where
+    // each layer ends.
+    bool draw(platform::DrawDevice* device, int camX, int camY, const battle::Soldier* playerSoldier,
+              render::LayerMarks* marks = nullptr);
 };
 
 }  // namespace shell

@@ -18,6 +18,7 @@
 #include "platform/Mouse.h"
 #include "platform/Window.h"
 #include "render/GraphicsDevice.h"
+#include "render/LayerMarks.h"
 #include "shell/Assets.h"
 #include "shell/BattleHud.h"
 #include "shell/Camera.h"
@@ -103,6 +104,8 @@ class GameProgram {
     battle::BattleEffects& effects() { return battle_.effects; }
     battle::Soldier* playerSoldier() const { return playerSoldier_; }
     float fadeAlpha() const { return fadeAlpha_; }
+    // For measurements: hears where each layer of the frame's drawing ends. Not owned.
+    void setLayerMarks(render::LayerMarks* marks) { layerMarks_ = marks; }
 
   private:
     void clearBattle();
@@ -140,6 +143,7 @@ class GameProgram {
     GameBattle battle_;
     world::MapCycle maps_;
     battle::Soldier* playerSoldier_ = nullptr;  // not owned: a soldier of the player's army
+    render::LayerMarks* layerMarks_ = nullptr;
 
     FrontEndState frontEnd_;
     FrontEndMenus menus_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MemoryPolicy.h"
 #include "shell/CommandLine.h"
 #include "shell/Config.h"
 #include "shell/DataFolder.h"
@@ -16,6 +17,7 @@
 #include "shell/RealPlatform.h"
 
 int main(int argc, char** argv) {
+    platform::keepFreedMemory();
     const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "game");
     const shell::CommandLine line = shell::parseCommandLine(argc, argv);
     const std::string summary =

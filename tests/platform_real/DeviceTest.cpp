@@ -144,6 +144,94 @@ TEST_F(Device, PointFilteredSpriteAtIntegerCoordinatesLandsTexelForPixel) {
                      average(average(texels[tw + 2], texels[tw + 3]), average(texels[2], texels[3]))));
 }
 
+// The device's shortcuts (drawing straight into the window, opaque batches unblended) change no
+// pixel, and point-filtered sprites at integer positions show texel for pixel wherever they lie:
+// their samples fall exactly on texel corners, where rounding once depended on the position.
+TEST_F(Device, EveryWayToTheWindowGivesTheSamePixels) {
+    std::vector<std::uint32_t> ramp(256 * 256);
+    for (std::uint32_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 0xFF000000u | ((i % 256) << 16) | ((i / 256) << 8) | 0x40u;
+    auto rampTexture = texture(256, 256, ramp, 0, "ramp.tga");
+    auto keyed = texture(2, 2, {0xFFFFFFFF, 0xFFFF00FF, 0xFF00FF00, 0xFFFFFFFF}, 0xFFFF00FF, "keyed2.tga");
+    auto font = dev().createFont("DejaVu Sans", 15);
+    ASSERT_TRUE(rampTexture && keyed && font);
+
+    auto spritePlace = [](int i) { return std::array<int, 2>{(i * 37) % 300, (i * 23) % 220}; };
+    auto drawScene = [&](bool spritesOnly) {
+        dev().clear(0xFF203040);
+        dev().setAlphaBlend(true);
+        dev().setBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        dev().setFilter(Filter::Point, Filter::Point);
+        dev().setTexture(rampTexture.get());
+        // Opaque and translucent draws of one state share a batch.
+        for (int i = 0; i < 40; ++i) {
+            auto [x, y] = spritePlace(i);
+            const std::uint32_t tint = i % 5 == 4 ? 0xA0FFFFFF : 0xFFFFFFFF;
+            drawQuad(quad(static_cast<float>(x), static_cast<float>(y), x + 8.0f, y + 8.0f, tint));
+        }
+        if (spritesOnly)
+            return;
+        dev().setFilter(Filter::Linear, Filter::Linear);
+        drawQuad(quad(30.25f, 150.5f, 97.75f, 201.0f, 0xFFFFFFFF, 0.1f, 0.2f, 0.7f, 0.9f));
+        dev().setTexture(keyed.get());
+        drawQuad(quad(120.5f, 120.25f, 180.0f, 170.75f, 0xFFFFC080, 0, 0, 3, 3));
+        dev().setTexture(nullptr);
+        std::array<Vertex, 3> slope = {Vertex{200.3f, 30.0f, 0.5f, 1.0f, 0xFF30C030},
+                                       Vertex{310.0f, 95.6f, 0.5f, 1.0f, 0xFFC03030},
+                                       Vertex{190.0f, 200.2f, 0.5f, 1.0f, 0x803030C0}};
+        dev().draw(Primitive::TriangleList, 1, slope.data());
+        dev().setBlend(BlendFactor::SrcAlpha, BlendFactor::One);
+        drawQuad(quad(10, 10, 60, 40, 0x60FF8000));
+        dev().setBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+        std::array<Vertex, 4> lines = {Vertex{5, 230, 0.5f, 1.0f, 0xFFFFFFFF}, Vertex{300, 210, 0.5f, 1.0f},
+                                       Vertex{250, 5, 0.5f, 1.0f, 0xFF00FFFF}, Vertex{250, 60, 0.5f, 1.0f}};
+        dev().draw(Primitive::LineList, 2, lines.data());
+        std::array<Vertex, 2> points = {Vertex{3, 3, 0.5f, 1.0f, 0xFFFF0000}, Vertex{316, 236, 0.5f, 1.0f}};
+        dev().draw(Primitive::PointList, 2, points.data());
+        dev().drawText(*font, 160, 220, 0xFFE0E0A0, "Velmora 1.0", kTextNoClip | kTextCenter | kTextVCenter);
+    };
+
+    struct Way {
+        bool toWindow;
+        bool skipOpaque;
+    };
+    std::vector<std::vector<std::uint32_t>> frames;
+    std::vector<std::uint64_t> calls;
+    for (Way way : {Way{true, true}, Way{true, false}, Way{false, true}, Way{false, false}}) {
+        dev().setTuning({way.toWindow, way.skipOpaque});
+        EXPECT_EQ(dev().drawingToWindow(), way.toWindow);
+        drawScene(true);
+        const auto sprites = frame();
+        for (int i = 0; i < 40; ++i) {
+            auto [x, y] = spritePlace(i);
+            bool covered = i % 5 == 4;  // translucent, or a later sprite lies on top
+            for (int j = i + 1; j < 40; ++j) {
+                auto [x2, y2] = spritePlace(j);
+                covered = covered || (std::abs(x2 - x) < 8 && std::abs(y2 - y) < 8);
+            }
+            for (int ty = 0; ty < 8 && !covered; ++ty) {
+                for (int tx = 0; tx < 8; ++tx) {
+                    ASSERT_EQ(at(sprites, x + tx, y + ty), ramp[ty * 32 * 256 + tx * 32])
+                        << "sprite " << i << " texel " << tx << "," << ty;
+                }
+            }
+        }
+        const std::uint64_t before = dev().glDrawCalls();
+        drawScene(false);
+        frames.push_back(frame());
+        calls.push_back(dev().glDrawCalls() - before);
+    }
+    dev().setTuning({});
+
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        int differing = 0;
+        for (std::size_t p = 0; p < frames[0].size(); ++p)
+            differing += frames[k][p] != frames[0][p];
+        EXPECT_EQ(differing, 0) << "way " << k;
+        EXPECT_EQ(calls[k], calls[0]) << "the same batches every way";
+    }
+}
+
 TEST_F(Device, SceneMatchesExpectedPixels) {
     dev().clear(0xFF202020);
     dev().setAlphaBlend(true);
@@ -356,7 +444,8 @@ TEST_F(Device, DrawsKeepTheirOrderAndStateAcrossTextAndTextureRelease) {
     EXPECT_TRUE(near(at(f, 20, 20), 0xFF7F0080));
     EXPECT_EQ(at(f, 50, 20), 0xFF00FF00u);
     EXPECT_EQ(at(f, 80, 20), 0xFFFFFF00u);
-    EXPECT_EQ(at(f, 110, 20), 0x200000FFu) << "unblended: the colour is written as it is";
+    // The back buffer keeps no alpha (as the desktop's format): the colour shows unblended.
+    EXPECT_EQ(at(f, 110, 20), 0xFF0000FFu) << "unblended: the colour is written as it is";
 }
 
 TEST_F(Device, TextLayoutOnItsAnchor) {

@@ -38,6 +38,7 @@ struct GlState {
     AddressMode u = AddressMode::Wrap;
     AddressMode v = AddressMode::Wrap;
     GLuint texture = 0;
+    bool textureOpaque = true;  // no texture, or one without a transparent texel
     bool operator==(const GlState&) const = default;
 };
 
@@ -45,8 +46,8 @@ void forgetTexture(const std::shared_ptr<ContextToken>& token, GLuint name);
 
 class GlTexture : public Texture {
   public:
-    GlTexture(std::shared_ptr<ContextToken> token, GLuint name, int w, int h)
-        : token(std::move(token)), name(name), w(w), h(h) {}
+    GlTexture(std::shared_ptr<ContextToken> token, GLuint name, int w, int h, bool opaque)
+        : token(std::move(token)), name(name), w(w), h(h), opaque(opaque) {}
     ~GlTexture() override { forgetTexture(token, name); }
     GlTexture(const GlTexture&) = delete;
     GlTexture& operator=(const GlTexture&) = delete;
@@ -57,6 +58,7 @@ class GlTexture : public Texture {
     GLuint name;
     int w;
     int h;
+    bool opaque;  // no texel with alpha below 255
 };
 
 struct Glyph {
@@ -140,20 +142,21 @@ GLint glAddress(AddressMode m) {
 }
 
 // Pre-transformed vertices: pixel centres lie on integer coordinates, so every position moves by
-// half a pixel into GL's convention (centres at .5). The back buffer is kept with screen row 0 at
-// GL's y = 0, so GL's fill rule includes top and left edges as the classic rasteriser does;
-// present() flips it the right way up. rhw keeps texture interpolation perspective-correct.
+// half a pixel into GL's convention (centres at .5). uScale and uOffset take back-buffer pixels to
+// GL's normalised coordinates, with screen row 0 at GL's bottom row in the off-screen buffer and at
+// its top row in the window (see selectTarget). rhw keeps texture interpolation perspective-correct.
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
-uniform vec2 uTarget;
+uniform vec2 uScale;
+uniform vec2 uOffset;
 out vec4 vColour;
 out vec2 vUv;
 void main() {
     float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
     vec2 p = aPosition.xy + 0.5;
-    vec2 ndc = p * 2.0 / uTarget - 1.0;
+    vec2 ndc = p * uScale + uOffset;
     gl_Position = vec4(ndc * w, 0.0, w);
     vColour = aColour;
     vUv = aUv;
@@ -165,9 +168,15 @@ in vec4 vColour;
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform bool uTextured;
+uniform float uNearestBias;
 out vec4 outColour;
 void main() {
-    outColour = uTextured ? texture(uTexture, vUv) * vColour : vColour;
+    if (!uTextured) {
+        outColour = vColour;
+        return;
+    }
+    vec2 uv = vUv + uNearestBias / vec2(textureSize(uTexture, 0));
+    outColour = texture(uTexture, uv) * vColour;
 }
 )";
 
@@ -189,6 +198,20 @@ bool compileShader(GLenum type, const char* source, GLuint& out, std::string& er
 }
 
 enum class BatchKind { Points, Lines, Triangles };
+
+// Whether blending an opaque source (alpha 255) leaves exactly that source.
+bool blendKeepsOpaqueSource(const GlState& s) {
+    return s.textureOpaque && (s.src == BlendFactor::One || s.src == BlendFactor::SrcAlpha) &&
+           (s.dst == BlendFactor::Zero || s.dst == BlendFactor::InvSrcAlpha);
+}
+
+bool coloursOpaque(const Vertex* v, int count) {
+    for (int i = 0; i < count; ++i) {
+        if ((v[i].colour >> 24) != 0xFF)
+            return false;
+    }
+    return true;
+}
 
 class GlDeviceImpl final : public GlDevice {
   public:
@@ -215,6 +238,8 @@ class GlDeviceImpl final : public GlDevice {
             glDeleteFramebuffers(1, &fbo_);
         if (colour_)
             glDeleteRenderbuffers(1, &colour_);
+        if (query_)
+            glDeleteQueries(1, &query_);
         SDL_GL_DeleteContext(context_);
     }
 
@@ -240,8 +265,10 @@ class GlDeviceImpl final : public GlDevice {
             return false;
         }
         glUseProgram(program_);
-        uTarget_ = glGetUniformLocation(program_, "uTarget");
+        uScale_ = glGetUniformLocation(program_, "uScale");
+        uOffset_ = glGetUniformLocation(program_, "uOffset");
         uTextured_ = glGetUniformLocation(program_, "uTextured");
+        uNearestBias_ = glGetUniformLocation(program_, "uNearestBias");
         glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
 
         glGenVertexArrays(1, &vao_);
@@ -262,6 +289,8 @@ class GlDeviceImpl final : public GlDevice {
         glBindSampler(0, sampler_);
         glActiveTexture(GL_TEXTURE0);
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+        // Drawing into the window the right way up needs the upper-left clip origin.
+        clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
 
         glDisable(GL_DITHER);
         glDisable(GL_DEPTH_TEST);
@@ -304,14 +333,16 @@ class GlDeviceImpl final : public GlDevice {
 
     void setViewport(int x, int y, int width, int height) override {
         flush();
-        // Draws and clears stay inside the viewport; coordinates remain back-buffer pixels.
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, std::max(width, 0), std::max(height, 0));
         viewport_ = {x, y, width, height};
+        applyScissor();
     }
 
     void clear(std::uint32_t argb) override {
         flush();
+        // A frame starts with its clear: the one moment the target may change without losing a
+        // drawn pixel.
+        std::string ignored;
+        selectTarget(false, ignored);
         glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
                      ((argb >> 24) & 0xFF) / 255.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -327,6 +358,10 @@ class GlDeviceImpl final : public GlDevice {
             return false;
         }
         flush();
+        if (direct_) {
+            SDL_GL_SwapWindow(window_.handle());
+            return true;
+        }
         int dw = 0;
         int dh = 0;
         window_.drawableSize(dw, dh);
@@ -374,7 +409,9 @@ class GlDeviceImpl final : public GlDevice {
     void setTexture(const Texture* texture) override {
         auto* gl = dynamic_cast<const GlTexture*>(texture);
         // A texture of another device (or none) draws untextured.
-        requested_.texture = (gl && gl->token == token_) ? gl->name : 0;
+        const bool ours = gl && gl->token == token_;
+        requested_.texture = ours ? gl->name : 0;
+        requested_.textureOpaque = !ours || gl->opaque;
     }
 
     // --- drawing --------------------------------------------------------------------------------
@@ -390,6 +427,13 @@ class GlDeviceImpl final : public GlDevice {
         // vertices keep their order, so the result is that of separate draws.
         if (!pending_.empty() && (kind != batchKind_ || !(requested_ == batchState_)))
             flush();
+        if (pending_.empty())
+            batchOpaque_ = true;
+        // Blending an opaque source over anything gives the source: a batch of nothing but opaque
+        // texels and colours draws without it. A later translucent draw of the same state simply
+        // turns it back on for the whole batch, which changes none of the earlier pixels.
+        batchOpaque_ = batchOpaque_ && requested_.blend && blendKeepsOpaqueSource(requested_) &&
+                       coloursOpaque(v, vertexCount(type, primitives));
         batchKind_ = kind;
         batchState_ = requested_;
         switch (type) {
@@ -426,7 +470,9 @@ class GlDeviceImpl final : public GlDevice {
         GLuint name = makeTexture(image.width, image.height, image.argb.data());
         if (!name)
             return nullptr;
-        return std::make_unique<GlTexture>(token_, name, image.width, image.height);
+        const bool opaque = std::all_of(image.argb.begin(), image.argb.end(),
+                                        [](std::uint32_t c) { return (c >> 24) == 0xFF; });
+        return std::make_unique<GlTexture>(token_, name, image.width, image.height, opaque);
     }
 
     std::unique_ptr<Font> createFont(const std::string& face, int pixelHeight) override {
@@ -506,7 +552,8 @@ class GlDeviceImpl final : public GlDevice {
         // Text draws with its own state and leaves the caller's as it was.
         GlState saved = requested_;
         requested_ = GlState{true,          BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, Filter::Point,
-                             Filter::Point, AddressMode::Clamp,    AddressMode::Clamp,       f->atlas};
+                             Filter::Point, AddressMode::Clamp,    AddressMode::Clamp,       f->atlas,
+                             false};
         draw(Primitive::TriangleList, static_cast<int>(textVertices_.size() / 3), textVertices_.data());
         requested_ = saved;
     }
@@ -515,16 +562,50 @@ class GlDeviceImpl final : public GlDevice {
 
     bool readPixels(std::vector<std::uint32_t>& argb) override {
         flush();
-        argb.resize(static_cast<std::size_t>(backWidth_) * backHeight_);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        const auto w = static_cast<std::size_t>(backWidth_);
+        argb.resize(w * backHeight_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : fbo_);
         glReadPixels(0, 0, backWidth_, backHeight_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb.data());
-        return glGetError() == GL_NO_ERROR;
+        const bool ok = glGetError() == GL_NO_ERROR;
+        if (direct_) {
+            // The window's rows come bottom first.
+            for (int top = 0, bottom = backHeight_ - 1; top < bottom; ++top, --bottom)
+                std::swap_ranges(argb.begin() + top * w, argb.begin() + (top + 1) * w,
+                                 argb.begin() + bottom * w);
+        }
+        return ok;
     }
 
     void setVsync(bool on) override { SDL_GL_SetSwapInterval(on ? 1 : 0); }
     int backBufferWidth() const override { return backWidth_; }
     int backBufferHeight() const override { return backHeight_; }
     std::uint64_t glDrawCalls() const override { return drawCalls_; }
+
+    void setTuning(const Tuning& tuning) override {
+        flush();
+        tuning_ = tuning;
+        std::string ignored;
+        selectTarget(true, ignored);
+    }
+    bool drawingToWindow() const override { return direct_; }
+
+    void beginPixelCount() override {
+        flush();
+        if (!query_)
+            glGenQueries(1, &query_);
+        glBeginQuery(GL_SAMPLES_PASSED, query_);
+    }
+    std::uint64_t endPixelCount() override {
+        flush();
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(query_, GL_QUERY_RESULT, &samples);
+        return samples;
+    }
+    void finish() override {
+        flush();
+        glFinish();
+    }
 
     // A texture or font atlas is going away: draw what still uses it, then drop the name.
     void forget(GLuint name) {
@@ -549,7 +630,52 @@ class GlDeviceImpl final : public GlDevice {
             error = "invalid back buffer size";
             return false;
         }
-        if (fbo_ && w == backWidth_ && h == backHeight_ && params.format == format_)
+        backWidth_ = w;
+        backHeight_ = h;
+        format_ = params.format;
+        if (!selectTarget(true, error))
+            return false;
+        setViewport(viewport_[0], viewport_[1], viewport_[2] > 0 ? viewport_[2] : w,
+                    viewport_[3] > 0 ? viewport_[3] : h);
+        return true;
+    }
+
+    // Frames are drawn straight into the window when it shows the back buffer pixel for pixel;
+    // otherwise (a window of another size, or a 16-bit back buffer) into an off-screen buffer
+    // that present() scales, converts and copies into the window.
+    bool selectTarget(bool force, std::string& error) {
+        int dw = 0;
+        int dh = 0;
+        window_.drawableSize(dw, dh);
+        const bool windowFits =
+            clipControl_ && format_ != BufferFormat::R5G6B5 && dw == backWidth_ && dh == backHeight_;
+        bool direct = windowFits && tuning_.drawToWindow;
+        if (!force && direct == direct_)
+            return true;
+        flush();
+        if (!direct && !makeOffscreenBuffer(error)) {
+            if (!windowFits)
+                return false;
+            error.clear();  // the window can still take the frame unscaled
+            direct = true;
+        }
+        direct_ = direct;
+        glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : fbo_);
+        glViewport(0, 0, backWidth_, backHeight_);
+        // Screen row 0 at GL's y = 0 in the off-screen buffer, so GL's fill rule includes top and
+        // left edges as the classic rasteriser does, and present() flips the buffer the right way
+        // up. The window takes row 0 at its top through the upper-left clip origin, which keeps
+        // the same fill rule.
+        if (clipControl_)
+            glClipControl(direct ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glUniform2f(uScale_, 2.0f / static_cast<float>(backWidth_), 2.0f / static_cast<float>(backHeight_));
+        glUniform2f(uOffset_, -1.0f, -1.0f);
+        applyScissor();
+        return true;
+    }
+
+    bool makeOffscreenBuffer(std::string& error) {
+        if (fbo_ && fboWidth_ == backWidth_ && fboHeight_ == backHeight_ && fboFormat_ == format_)
             return true;
         if (!fbo_)
             glGenFramebuffers(1, &fbo_);
@@ -557,25 +683,32 @@ class GlDeviceImpl final : public GlDevice {
             glGenRenderbuffers(1, &colour_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        // A 16-bit back buffer when asked for one, as fullscreen does; 8 bits per channel otherwise.
-        GLenum internal = params.format == BufferFormat::R5G6B5 ? GL_RGB565 : GL_RGBA8;
-        glRenderbufferStorage(GL_RENDERBUFFER, internal, w, h);
+        // A 16-bit back buffer when asked for one, as fullscreen does; otherwise 8 bits per colour
+        // and, like the desktop's format and the window, no alpha.
+        GLenum internal = format_ == BufferFormat::R5G6B5 ? GL_RGB565 : GL_RGB8;
+        glRenderbufferStorage(GL_RENDERBUFFER, internal, backWidth_, backHeight_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE && internal != GL_RGBA8) {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, backWidth_, backHeight_);
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "cannot create the back buffer";
+            fboWidth_ = 0;
             return false;
         }
-        backWidth_ = w;
-        backHeight_ = h;
-        format_ = params.format;
-        glViewport(0, 0, w, h);
-        glUniform2f(uTarget_, static_cast<float>(w), static_cast<float>(h));
-        setViewport(viewport_[0], viewport_[1], viewport_[2] > 0 ? viewport_[2] : w,
-                    viewport_[3] > 0 ? viewport_[3] : h);
+        fboWidth_ = backWidth_;
+        fboHeight_ = backHeight_;
+        fboFormat_ = format_;
         return true;
+    }
+
+    // Draws and clears stay inside the viewport; coordinates remain back-buffer pixels.
+    void applyScissor() {
+        const int w = std::max(viewport_[2], 0);
+        const int h = std::max(viewport_[3], 0);
+        const int y = direct_ ? backHeight_ - viewport_[1] - h : viewport_[1];
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(viewport_[0], y, w, h);
     }
 
     GLuint makeTexture(int w, int h, const std::uint32_t* argb) {
@@ -641,7 +774,10 @@ class GlDeviceImpl final : public GlDevice {
     void flush() {
         if (pending_.empty())
             return;
-        applyState(batchState_, false);
+        GlState effective = batchState_;
+        if (batchOpaque_ && tuning_.skipOpaqueBlending)
+            effective.blend = false;
+        applyState(effective, false);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pending_.size() * sizeof(Vertex)),
                      pending_.data(), GL_STREAM_DRAW);
         GLenum mode = batchKind_ == BatchKind::Points  ? GL_POINTS
@@ -657,8 +793,14 @@ class GlDeviceImpl final : public GlDevice {
             s.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         if (force || s.src != applied_.src || s.dst != applied_.dst)
             glBlendFunc(glBlend(s.src), glBlend(s.dst));
-        if (force || s.mag != applied_.mag)
+        if (force || s.mag != applied_.mag) {
             glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, glFilter(s.mag));
+            // A sprite drawn texel for pixel samples exactly on texel corners, where the
+            // interpolated coordinate comes out a hair above or below depending on where the sprite
+            // is and how the target is oriented. A nudge far below any visible offset (1/512 of a
+            // texel) makes every such sample pick the texel it lies on.
+            glUniform1f(uNearestBias_, s.mag == Filter::Point ? 1.0f / 512.0f : 0.0f);
+        }
         if (force || s.min != applied_.min)
             glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, glFilter(s.min));
         if (force || s.u != applied_.u)
@@ -683,8 +825,17 @@ class GlDeviceImpl final : public GlDevice {
     GLuint sampler_ = 0;
     GLuint fbo_ = 0;
     GLuint colour_ = 0;
-    GLint uTarget_ = -1;
+    GLuint query_ = 0;
+    int fboWidth_ = 0;
+    int fboHeight_ = 0;
+    BufferFormat fboFormat_ = BufferFormat::Desktop;
+    bool direct_ = false;
+    bool clipControl_ = false;
+    Tuning tuning_;
+    GLint uScale_ = -1;
+    GLint uOffset_ = -1;
     GLint uTextured_ = -1;
+    GLint uNearestBias_ = -1;
     GLint maxTextureSize_ = 0;
 
     int backWidth_ = 0;
@@ -697,6 +848,7 @@ class GlDeviceImpl final : public GlDevice {
     GlState batchState_;
     GlState applied_;
     BatchKind batchKind_ = BatchKind::Triangles;
+    bool batchOpaque_ = false;
     std::vector<Vertex> pending_;
     std::vector<Vertex> textVertices_;
     std::vector<std::uint32_t> glyphPixels_;

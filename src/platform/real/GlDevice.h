@@ -11,8 +11,8 @@ namespace platform {
 
 class FontLibrary;
 
-// What the real device offers beyond the drawing interface: read-back for tests and a vsync
-// switch for benchmarks.
+// What the real device offers beyond the drawing interface: read-back for tests, and switches
+// and counters for benchmarks.
 class GlDevice : public DrawDevice {
   public:
     // The back buffer as ARGB, rows top to bottom, backBufferWidth() x backBufferHeight().
@@ -24,6 +24,22 @@ class GlDevice : public DrawDevice {
     virtual int backBufferHeight() const = 0;
     // GL calls issued for the draws so far (drawn batches), for measurements.
     virtual std::uint64_t glDrawCalls() const = 0;
+
+    // The device's shortcuts, both on by default. Turning one off gives the same pixels more
+    // slowly: for measurements and for tests that compare the two.
+    struct Tuning {
+        bool drawToWindow = true;        // else always through the off-screen buffer
+        bool skipOpaqueBlending = true;  // else blend opaque batches too
+    };
+    virtual void setTuning(const Tuning& tuning) = 0;
+    // Whether frames go straight into the window (no scaling and no 16-bit buffer needed).
+    virtual bool drawingToWindow() const = 0;
+
+    // Pixels written between the two calls (every draw's covered pixels, overdraw counted).
+    virtual void beginPixelCount() = 0;
+    virtual std::uint64_t endPixelCount() = 0;
+    // Draws everything issued so far and waits until it is done.
+    virtual void finish() = 0;
 };
 
 class GlGraphicsSystem : public GraphicsSystem {
