@@ -448,6 +448,28 @@ TEST_F(Device, DrawsKeepTheirOrderAndStateAcrossTextAndTextureRelease) {
     EXPECT_EQ(at(f, 110, 20), 0xFF0000FFu) << "unblended: the colour is written as it is";
 }
 
+// A font's atlas starts small and grows as glyphs arrive: text drawn before a growth (still
+// waiting in a batch) and after it looks the same.
+TEST_F(Device, TextLooksTheSameBeforeAndAfterItsAtlasGrows) {
+    auto font = dev().createFont("DejaVu Sans", 40);
+    ASSERT_TRUE(font);
+    dev().drawText(*font, 10, 10, 0xFFFFFFFF, "Ag", kTextNoClip);
+    std::string every;
+    for (int c = 33; c < 256; ++c)
+        every.push_back(static_cast<char>(c));
+    dev().drawText(*font, 0, 2000, 0xFFFFFFFF, every.c_str(), kTextNoClip);  // off the buffer
+    dev().drawText(*font, 10, 120, 0xFFFFFFFF, "Ag", kTextNoClip);
+    auto f = frame();
+    int ink = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_EQ(at(f, 10 + x, 10 + y), at(f, 10 + x, 120 + y)) << x << "," << y;
+            ink += at(f, 10 + x, 10 + y) != 0xFF000000u;
+        }
+    }
+    EXPECT_GT(ink, 200);
+}
+
 TEST_F(Device, TextLayoutOnItsAnchor) {
     auto font = dev().createFont("Arial", 40);
     ASSERT_TRUE(font);

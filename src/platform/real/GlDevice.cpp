@@ -93,7 +93,8 @@ class GlFont : public Font {
     int ascent = 0;
     int descent = 0;
     GLuint atlas = 0;
-    int atlasSize = 0;
+    int atlasWidth = 0;
+    int atlasHeight = 0;  // grows (doubling) as glyphs arrive
     int penX = 1;
     int penY = 1;
     int rowHeight = 0;
@@ -499,14 +500,22 @@ class GlDeviceImpl final : public GlDevice {
             font->ascent = static_cast<int>((ftFace->size->metrics.ascender + 63) >> 6);
             font->descent = static_cast<int>((-ftFace->size->metrics.descender + 63) >> 6);
         }
-        int cell = font->ascent + font->descent + 2;
-        int size = 256;
-        while (size < 16 * cell && size < std::min(4096, maxTextureSize_))
-            size *= 2;
-        font->atlasSize = size;
-        font->atlas = makeTexture(size, size, nullptr);
+        // Rows of about sixteen glyphs, as many rows as the glyphs drawn so far need: a font
+        // shows a few dozen glyphs, and clearing an atlas for all 256 up front cost more than
+        // the rest of the start-up's text together.
+        const int cell = font->ascent + font->descent + 2;
+        const int largest = std::min(4096, maxTextureSize_);
+        int width = 256;
+        while (width < 16 * cell && width < largest)
+            width *= 2;
+        int height = 32;
+        while (height < cell + 2 && height < largest)
+            height *= 2;
+        font->atlas = makeAtlas(width, height);
         if (!font->atlas)
             return nullptr;
+        font->atlasWidth = width;
+        font->atlasHeight = height;
         return font;
     }
 
@@ -526,7 +535,8 @@ class GlDeviceImpl final : public GlDevice {
         if (flags & kTextVCenter)
             y = top + (0 - (f->ascent + f->descent)) / 2;
         int baseline = y + f->ascent;
-        float inv = 1.0f / static_cast<float>(f->atlasSize);
+        const float invW = 1.0f / static_cast<float>(f->atlasWidth);
+        const float invH = 1.0f / static_cast<float>(f->atlasHeight);
         textVertices_.clear();
         for (const char* p = text; *p; ++p) {
             const Glyph& g = f->glyphs[static_cast<unsigned char>(*p)];
@@ -535,10 +545,10 @@ class GlDeviceImpl final : public GlDevice {
                 float y0 = static_cast<float>(baseline - g.top);
                 float x1 = x0 + g.width;
                 float y1 = y0 + g.height;
-                float u0 = g.atlasX * inv;
-                float v0 = g.atlasY * inv;
-                float u1 = (g.atlasX + g.width) * inv;
-                float v1 = (g.atlasY + g.height) * inv;
+                float u0 = g.atlasX * invW;
+                float v0 = g.atlasY * invH;
+                float u1 = (g.atlasX + g.width) * invW;
+                float v1 = (g.atlasY + g.height) * invH;
                 Vertex a{x0, y0, 0.5f, 1.0f, colour, u0, v0};
                 Vertex b{x1, y0, 0.5f, 1.0f, colour, u1, v0};
                 Vertex c{x1, y1, 0.5f, 1.0f, colour, u1, v1};
@@ -741,13 +751,22 @@ class GlDeviceImpl final : public GlDevice {
         int h = static_cast<int>(bm.rows);
         if (w <= 0 || h <= 0)
             return g;
-        if (f.penX + w + 1 > f.atlasSize) {
+        if (f.penX + w + 1 > f.atlasWidth) {
             f.penX = 1;
             f.penY += f.rowHeight + 1;
             f.rowHeight = 0;
         }
-        if (w + 2 > f.atlasSize || f.penY + h + 1 > f.atlasSize)
+        if (w + 2 > f.atlasWidth)
             return g;  // no room: advance only
+        if (f.penY + h + 1 > f.atlasHeight) {
+            while (f.penY + h + 1 > f.atlasHeight) {
+                if (!growAtlas(f))
+                    return g;
+            }
+            // Growing rendered the other glyphs into the face's one slot: this one again.
+            if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+                return g;
+        }
         if (!glyphToArgb(bm, glyphPixels_))
             return g;  // a pixel mode with no conversion: advance only
         flushIfUsing(f.atlas);
@@ -764,6 +783,40 @@ class GlDeviceImpl final : public GlDevice {
         f.penX += w + 1;
         f.rowHeight = std::max(f.rowHeight, h);
         return g;
+    }
+
+    // A cleared atlas, so that nothing but glyphs ever shows from it.
+    GLuint makeAtlas(int w, int h) {
+        std::vector<std::uint32_t> clear(static_cast<std::size_t>(w) * h, 0u);
+        return makeTexture(w, h, clear.data());
+    }
+
+    // Twice the rows: a new atlas with every glyph drawn so far in its old place. Glyphs are
+    // rendered again rather than kept, since a font holds few and grows rarely.
+    bool growAtlas(GlFont& f) {
+        const int height = f.atlasHeight * 2;
+        if (height > std::min(4096, maxTextureSize_))
+            return false;
+        GLuint bigger = makeAtlas(f.atlasWidth, height);
+        if (!bigger)
+            return false;
+        glBindTexture(GL_TEXTURE_2D, bigger);
+        for (std::size_t c = 0; c < f.glyphs.size(); ++c) {
+            const Glyph& g = f.glyphs[c];
+            if (g.width <= 0 || g.height <= 0)
+                continue;
+            FT_UInt index = FT_Get_Char_Index(f.face, codePoint(static_cast<unsigned char>(c)));
+            if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0 ||
+                !glyphToArgb(f.face->glyph->bitmap, glyphPixels_))
+                continue;
+            glTexSubImage2D(GL_TEXTURE_2D, 0, g.atlasX, g.atlasY, g.width, g.height, GL_BGRA,
+                            GL_UNSIGNED_INT_8_8_8_8_REV, glyphPixels_.data());
+        }
+        glBindTexture(GL_TEXTURE_2D, applied_.texture);
+        forget(f.atlas);  // draws still pending with the old atlas go out first
+        f.atlas = bigger;
+        f.atlasHeight = height;
+        return true;
     }
 
     void flushIfUsing(GLuint texture) {
