@@ -39,6 +39,8 @@ struct GlState {
     AddressMode v = AddressMode::Wrap;
     GLuint texture = 0;
     bool textureOpaque = true;  // no texture, or one without a transparent texel
+    int textureWidth = 0;
+    int textureHeight = 0;
     bool operator==(const GlState&) const = default;
 };
 
@@ -169,15 +171,14 @@ in vec4 vColour;
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform bool uTextured;
-uniform float uNearestBias;
+uniform vec2 uNearestBias;
 out vec4 outColour;
 void main() {
     if (!uTextured) {
         outColour = vColour;
         return;
     }
-    vec2 uv = vUv + uNearestBias / vec2(textureSize(uTexture, 0));
-    outColour = texture(uTexture, uv) * vColour;
+    outColour = texture(uTexture, vUv + uNearestBias) * vColour;
 }
 )";
 
@@ -413,6 +414,8 @@ class GlDeviceImpl final : public GlDevice {
         const bool ours = gl && gl->token == token_;
         requested_.texture = ours ? gl->name : 0;
         requested_.textureOpaque = !ours || gl->opaque;
+        requested_.textureWidth = ours ? gl->w : 0;
+        requested_.textureHeight = ours ? gl->h : 0;
     }
 
     // --- drawing --------------------------------------------------------------------------------
@@ -561,9 +564,17 @@ class GlDeviceImpl final : public GlDevice {
             return;
         // Text draws with its own state and leaves the caller's as it was.
         GlState saved = requested_;
-        requested_ = GlState{true,          BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, Filter::Point,
-                             Filter::Point, AddressMode::Clamp,    AddressMode::Clamp,       f->atlas,
-                             false};
+        requested_ = GlState{true,
+                             BlendFactor::SrcAlpha,
+                             BlendFactor::InvSrcAlpha,
+                             Filter::Point,
+                             Filter::Point,
+                             AddressMode::Clamp,
+                             AddressMode::Clamp,
+                             f->atlas,
+                             false,
+                             f->atlasWidth,
+                             f->atlasHeight};
         draw(Primitive::TriangleList, static_cast<int>(textVertices_.size() / 3), textVertices_.data());
         requested_ = saved;
     }
@@ -621,10 +632,16 @@ class GlDeviceImpl final : public GlDevice {
     void forget(GLuint name) {
         if (!pending_.empty() && batchState_.texture == name)
             flush();
+        auto untextured = [](GlState& state) {
+            state.texture = 0;
+            state.textureOpaque = true;
+            state.textureWidth = 0;
+            state.textureHeight = 0;
+        };
         if (requested_.texture == name)
-            requested_.texture = 0;
+            untextured(requested_);
         if (batchState_.texture == name)
-            batchState_.texture = 0;
+            untextured(batchState_);
         glDeleteTextures(1, &name);  // also unbinds it
         if (applied_.texture == name) {
             applied_.texture = 0;
@@ -846,13 +863,17 @@ class GlDeviceImpl final : public GlDevice {
             s.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         if (force || s.src != applied_.src || s.dst != applied_.dst)
             glBlendFunc(glBlend(s.src), glBlend(s.dst));
-        if (force || s.mag != applied_.mag) {
+        if (force || s.mag != applied_.mag)
             glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, glFilter(s.mag));
+        if (force || s.mag != applied_.mag || s.textureWidth != applied_.textureWidth ||
+            s.textureHeight != applied_.textureHeight) {
             // A sprite drawn texel for pixel samples exactly on texel corners, where the
             // interpolated coordinate comes out a hair above or below depending on where the sprite
             // is and how the target is oriented. A nudge far below any visible offset (1/512 of a
             // texel) makes every such sample pick the texel it lies on.
-            glUniform1f(uNearestBias_, s.mag == Filter::Point ? 1.0f / 512.0f : 0.0f);
+            const bool nudge = s.mag == Filter::Point && s.textureWidth > 0 && s.textureHeight > 0;
+            glUniform2f(uNearestBias_, nudge ? 1.0f / 512.0f / static_cast<float>(s.textureWidth) : 0.0f,
+                        nudge ? 1.0f / 512.0f / static_cast<float>(s.textureHeight) : 0.0f);
         }
         if (force || s.min != applied_.min)
             glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, glFilter(s.min));
