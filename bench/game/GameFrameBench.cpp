@@ -10,8 +10,7 @@
 //    and swaps, interleaved; medians of the blocks;
 //  - the battle frame split by layer (the drawing finished at the end of every layer).
 // Options: --blocks N (default 9), --frames N per block (default 60), --layers-only,
-// --compare (each figure also with the device's shortcuts and the allocator setting off, and the
-// start-up without the images decoded ahead).
+// --compare (each figure also with the device's shortcuts and the allocator setting off).
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -63,7 +62,6 @@ struct Options {
     bool shortcuts = true;
     bool layersOnly = false;
     bool compare = false;
-    bool prefetch = true;
 };
 
 shell::GameConfig benchConfig(int filter) {
@@ -81,7 +79,6 @@ struct RunningGame {
     std::unique_ptr<shell::RealPlatform> platform;
     std::unique_ptr<shell::GameProgram> game;
     platform::GlDevice* device = nullptr;
-    bool prefetch = true;  // decode the images while the window opens, as the game does
 
     // Opened with the device's shortcuts on or off; prints the failure.
     bool open(int filter, bool shortcuts) {
@@ -99,13 +96,12 @@ struct RunningGame {
 
     bool open(int filter, std::string& error) {
         const shell::GameConfig config = benchConfig(filter);
-        platform = shell::RealPlatform::open(config, error, prefetch);
+        platform = shell::RealPlatform::open(config, error);
         if (!platform)
             return false;
         game = std::make_unique<shell::GameProgram>(config, platform->services());
         if (!game->start(error))
             return false;
-        platform->endImagePrefetch();  // as the game's own start does
         platform->window().pumpEvents();
         game->runFrame();
         device = dynamic_cast<platform::GlDevice*>(game->graphics().device());
@@ -238,7 +234,6 @@ double msPerFrame(int frames, F&& frame) {
 int runStartup(const Options& options) {
     const Clock::time_point launch = Clock::now();
     RunningGame run;
-    run.prefetch = options.prefetch;
     if (!run.open(options.filter, true))
         return 1;
     std::printf("%.1f\n", msSince(launch));
@@ -414,23 +409,13 @@ int runParent(const Options& options) {
         variants = {{true, true}, {false, false}, {false, true}};
 
     if (!options.layersOnly) {
-        // Start-up, with the images decoded ahead and (with --compare) without, interleaved.
-        std::vector<double> starts[2];
-        const int ways = options.compare ? 2 : 1;
+        std::vector<double> starts;
+        std::printf("start-up to the first title frame, ms:");
         for (int i = 0; i < 5; ++i) {
-            for (int way = 0; way < ways; ++way) {
-                auto a = args("startup", 2, true, true);
-                a.push_back(way == 0 ? "--prefetch" : "--no-prefetch");
-                starts[way].push_back(std::atof(runChild(a).c_str()));
-            }
+            starts.push_back(std::atof(runChild(args("startup", 2, true, true)).c_str()));
+            std::printf(" %.0f", starts.back());
         }
-        for (int way = 0; way < ways; ++way) {
-            std::printf("start-up to the first title frame%s, ms:", way == 0 ? "" : " (no prefetch)");
-            for (double t : starts[way])
-                std::printf(" %.0f", t);
-            std::printf("; median %.0f\n", median(starts[way]));
-        }
-        std::printf("\n");
+        std::printf("; median %.0f\n\n", median(starts));
         std::fflush(stdout);
 
         std::printf("%d blocks of %d frames each, medians of the blocks (ms per frame)\n", options.blocks,
@@ -474,8 +459,6 @@ int main(int argc, char** argv) {
             options.shortcuts = a == "--shortcuts";
         else if (a == "--keep-memory" || a == "--trim-memory")
             options.keepMemory = a == "--keep-memory";
-        else if (a == "--prefetch" || a == "--no-prefetch")
-            options.prefetch = a == "--prefetch";
         else if (a == "--layers-only")
             options.layersOnly = true;
         else if (a == "--compare")

@@ -7,7 +7,6 @@
 
 #include "platform/AudioOutput.h"
 #include "platform/real/GlDevice.h"
-#include "platform/real/ImagePrefetch.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
 #include "platform/real/SdlWindow.h"
@@ -19,23 +18,17 @@ namespace shell {
 
 // The window icon in the data tree.
 inline constexpr const char* kWindowIcon = "icons/velmora.tga";
-// Where the game's images are, decoded ahead while the window opens.
-inline constexpr const char* kImageFolder = "Graphics";
 
 class RealPlatform {
   public:
     // The window at the configured size and mode; nullptr with the reason in `error` when there
-    // is no display or the window cannot be made. `prefetchImages`: decode the game's images on
-    // a second thread meanwhile.
-    static std::unique_ptr<RealPlatform> open(const GameConfig& config, std::string& error,
-                                              bool prefetchImages = true);
+    // is no display or the window cannot be made.
+    static std::unique_ptr<RealPlatform> open(const GameConfig& config, std::string& error);
 
     PlatformServices services() { return {*window_, graphics_, mice_, keyboard_, clock_, *audio_}; }
     platform::SdlWindow& window() { return *window_; }
     // Why the drawing device could not be made, if it could not.
     const std::string& graphicsError() const { return graphics_.lastError(); }
-    // Once the game has started: the images decoded ahead and not used are dropped.
-    void endImagePrefetch() { graphics_.endImagePrefetch(); }
 
   private:
     RealPlatform() = default;

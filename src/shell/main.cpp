@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
-    platform->endImagePrefetch();
     game.run();
     game.shutdown();
     return 0;

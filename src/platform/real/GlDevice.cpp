@@ -14,7 +14,6 @@
 #include "platform/real/FontLibrary.h"
 #include "platform/real/GlyphBitmap.h"
 #include "platform/real/ImageFile.h"
-#include "platform/real/ImagePrefetch.h"
 #include "platform/real/SdlVideo.h"
 #include "platform/real/SdlWindow.h"
 
@@ -218,12 +217,10 @@ bool coloursOpaque(const Vertex* v, int count) {
 
 class GlDeviceImpl final : public GlDevice {
   public:
-    GlDeviceImpl(SdlWindow& window, SDL_GLContext context, std::shared_ptr<FontLibrary> fonts,
-                 std::shared_ptr<ImagePrefetch> prefetch)
+    GlDeviceImpl(SdlWindow& window, SDL_GLContext context, std::shared_ptr<FontLibrary> fonts)
         : window_(window),
           context_(context),
           fonts_(std::move(fonts)),
-          prefetch_(std::move(prefetch)),
           token_(std::make_shared<ContextToken>()) {
         token_->device = this;
     }
@@ -468,10 +465,7 @@ class GlDeviceImpl final : public GlDevice {
     std::unique_ptr<Texture> loadTexture(const std::string& path, std::uint32_t colourKey) override {
         ImageData image;
         std::string error;
-        if (prefetch_ && prefetch_->take(path, image) && image.width <= maxTextureSize_ &&
-            image.height <= maxTextureSize_) {
-            applyColourKey(image, colourKey);
-        } else if (!readImageFile(path, colourKey, image, &error, maxTextureSize_)) {
+        if (!readImageFile(path, colourKey, image, &error, maxTextureSize_)) {
             // A missing image is an empty slot by design; anything else is worth a line.
             if (error.find("cannot be opened") == std::string::npos)
                 std::fprintf(stderr, "velmora: image %s\n", error.c_str());
@@ -897,7 +891,6 @@ class GlDeviceImpl final : public GlDevice {
     SdlWindow& window_;
     SDL_GLContext context_;
     std::shared_ptr<FontLibrary> fonts_;
-    std::shared_ptr<ImagePrefetch> prefetch_;
     std::shared_ptr<ContextToken> token_;
 
     GLuint program_ = 0;
@@ -981,22 +974,10 @@ std::unique_ptr<GlDevice> GlGraphicsSystem::createGlDevice(Window& window, const
         SDL_GL_DeleteContext(context);
         return nullptr;
     }
-    auto device = std::make_unique<GlDeviceImpl>(*sdlWindow, context, fonts_, prefetch_);
+    auto device = std::make_unique<GlDeviceImpl>(*sdlWindow, context, fonts_);
     if (!device->init(params, viewportWidth, viewportHeight, error_))
         return nullptr;
     return device;
-}
-
-void GlGraphicsSystem::prefetchImages(std::vector<std::string> paths) {
-    endImagePrefetch();
-    prefetch_ = std::make_shared<ImagePrefetch>(std::move(paths));
-}
-
-void GlGraphicsSystem::endImagePrefetch() {
-    // A device made meanwhile shares it: closed, it answers nothing more and holds no pixels.
-    if (prefetch_)
-        prefetch_->close();
-    prefetch_.reset();
 }
 
 bool GlGraphicsSystem::addFontFile(const std::string& path) {

@@ -10,7 +10,6 @@
 namespace platform {
 
 class FontLibrary;
-class ImagePrefetch;
 
 // What the real device offers beyond the drawing interface: read-back for tests, and switches
 // and counters for benchmarks.
@@ -59,16 +58,10 @@ class GlGraphicsSystem : public GraphicsSystem {
     bool addFontFile(const std::string& path) override;
     bool removeFontFile(const std::string& path) override;
 
-    // Decodes `paths` on a worker thread from now on; devices made later take their textures'
-    // pixels from it where it has them. Ended by endImagePrefetch, which drops what was not used.
-    void prefetchImages(std::vector<std::string> paths);
-    void endImagePrefetch();
-
     const std::string& lastError() const { return error_; }
 
   private:
     std::shared_ptr<FontLibrary> fonts_;
-    std::shared_ptr<ImagePrefetch> prefetch_;
     std::string error_;
 };
 

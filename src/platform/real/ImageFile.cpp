@@ -195,13 +195,4 @@ bool readImageFile(const std::string& path, std::uint32_t colourKey, ImageData& 
     return true;
 }
 
-void applyColourKey(ImageData& image, std::uint32_t colourKey) {
-    if (colourKey == 0)
-        return;
-    for (std::uint32_t& c : image.argb) {
-        if (c == colourKey)
-            c = 0u;
-    }
-}
-
 }  // namespace platform

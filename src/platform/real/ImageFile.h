@@ -25,7 +25,4 @@ constexpr std::uint64_t kMaxImageFileBytes = 64u << 20;
 bool readImageFile(const std::string& path, std::uint32_t colourKey, ImageData& out,
                    std::string* error = nullptr, int maxSide = 16384);
 
-// The colour key of readImageFile applied to pixels read without one.
-void applyColourKey(ImageData& image, std::uint32_t colourKey);
-
 }  // namespace platform
