@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         std::printf("%d %ld %ld %d %d %zu %zu %zu %zu %zu %d\n", minute, peakRssKb(), currentRssKb(),
                     sim.allied().soldierCount(), sim.axis().soldierCount(),
                     sim.allied().bullets.size() + sim.axis().bullets.size(),
-                    sim.allied().bombs.size() + sim.axis().bombs.size(), e.particles.size(), e.smoke.size(),
+                    sim.allied().bombs.size() + sim.axis().bombs.size(), e.particles.size(), e.smoke().size(),
                     e.explosions.size(), sim.allied().losses + sim.axis().losses);
         std::fflush(stdout);
     }

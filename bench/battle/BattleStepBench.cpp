@@ -51,7 +51,7 @@ struct Battle {
         alive[0] += sim.allied().soldierCount();
         alive[1] += sim.axis().soldierCount();
         bullets += static_cast<double>(sim.allied().bullets.size() + sim.axis().bullets.size());
-        smoke += static_cast<double>(sim.effects().smoke.size());
+        smoke += static_cast<double>(sim.effects().smoke().size());
     }
     void count(benchmark::State& state) const {
         const auto n = static_cast<double>(state.iterations());
@@ -93,7 +93,7 @@ void BM_HeavyFirefight(benchmark::State& state) {
         float cx = 2000.0f;
         if (!b.sim.allied().soldiers.empty())
             cx = b.sim.allied().soldiers.front().x;
-        while (effects.smoke.size() < target) {
+        while (effects.smoke().size() < target) {
             const float x = cx - 400.0f + static_cast<float>(std::rand() % 800);
             const float y = -350.0f + static_cast<float>(std::rand() % 200);
             effects.addSmokePuff(x, y, 0.0f, -0.3f, 255.0f, 0.5f, 0.01f, 1.0f);

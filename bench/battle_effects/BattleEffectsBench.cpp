@@ -47,7 +47,7 @@ void BM_SmokeFrame(benchmark::State& state) {
     for (auto _ : state) {
         scene.effects.updateSmoke(1.0f);
         scene.effects.drawSmoke(scene.device, 0, -600);
-        while (scene.effects.smoke.size() < count)
+        while (scene.effects.smoke().size() < count)
             scene.addPuff();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -56,12 +56,14 @@ void BM_SmokeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SmokeFrame)->Arg(100)->Arg(500)->Arg(2000);
 
-// The smoke test the armies make twice a frame, against a full list.
+// The smoke test the armies make twice a frame, against a full list as the frame's update leaves
+// it (about half the puffs still thick).
 void BM_IsInSmoke(benchmark::State& state) {
     std::srand(1);
     Scene scene;
     for (int i = 0; i < state.range(0); ++i)
         scene.addPuff();
+    scene.effects.updateSmoke(1.0f);
     float x = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.effects.isInSmoke(x, -300));

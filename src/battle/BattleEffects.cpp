@@ -18,6 +18,9 @@ constexpr int kLastFallFrame = 8;
 
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
+// Life above this: thick enough to hide a soldier.
+constexpr float kThickLife = 120.0f;
+
 // Each channel keeps its low 8 bits, as colour packing always has.
 std::uint32_t argb(int a, int r, int g, int b) {
     return (static_cast<std::uint32_t>(a & 0xFF) << 24) | (static_cast<std::uint32_t>(r & 0xFF) << 16) |
@@ -29,6 +32,21 @@ std::uint32_t argb(int a, int r, int g, int b) {
 int opacity(float life) {
     const float a = std::min(255.0f, life);
     return a > 0.0f ? static_cast<int>(a) : 0;
+}
+
+// Removes the records flagged dead, keeping the order of the rest. A few die each frame, mostly
+// early ones, so nearly every survivor moves down: each run between the dead goes in one block
+// copy, which one-by-one copying made slower than the old list's unlinking.
+template <typename Record>
+void sweepDead(std::vector<Record>& records) {
+    auto dead = [](const Record& r) { return r.dead; };
+    auto out = std::find_if(records.begin(), records.end(), dead);
+    for (auto it = out; it != records.end();) {
+        const auto run = std::find_if_not(it, records.end(), dead);
+        it = std::find_if(run, records.end(), dead);
+        out = std::copy(run, it, out);
+    }
+    records.erase(out, records.end());
 }
 
 }  // namespace
@@ -61,7 +79,8 @@ Explosion& BattleEffects::addExplosion(float x, float y, render::Sprite* soldier
 
 SmokePuff& BattleEffects::addSmokePuff(float x, float y, float vx, float vy, float life, float fade,
                                        float growth, float size) {
-    SmokePuff& s = smoke.emplace_back();
+    thick_.push_back(static_cast<std::uint32_t>(smoke_.size()));
+    SmokePuff& s = smoke_.emplace_back();
     s.life = life;
     s.x = x;
     s.y = y;
@@ -74,9 +93,11 @@ SmokePuff& BattleEffects::addSmokePuff(float x, float y, float vx, float vy, flo
 }
 
 bool BattleEffects::isInSmoke(float x, float y) const {
-    for (const SmokePuff& s : smoke) {
+    // Every puff left out of thick_ has life at most kThickLife, so it could not answer yes.
+    for (const std::uint32_t i : thick_) {
+        const SmokePuff& s = smoke_[i];
         const float reach = 16.0f * s.size;
-        if (s.life > 120.0f && std::fabs(x - s.x) < reach && std::fabs(y - s.y) < reach)
+        if (s.life > kThickLife && std::fabs(x - s.x) < reach && std::fabs(y - s.y) < reach)
             return true;
     }
     return false;
@@ -94,14 +115,23 @@ void BattleEffects::updateParticles(float dt) {
 }
 
 void BattleEffects::updateSmoke(float dt) {
-    for (SmokePuff& s : smoke) {
+    // Each position is written just past the thick ones noted so far and kept by moving past it:
+    // thick and thin puffs come mixed, and a branch on which it is was often mispredicted.
+    const std::size_t count = smoke_.size();
+    thick_.resize(count);
+    std::size_t thick = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        SmokePuff& s = smoke_[i];
         s.life -= dt * s.fade;
         s.y += dt * s.vy;
         s.x += dt * s.vx;
         s.size += dt * s.growth;
         if (s.life <= 0.0f)
             s.dead = true;
+        thick_[thick] = static_cast<std::uint32_t>(i);
+        thick += s.life > kThickLife ? 1 : 0;
     }
+    thick_.resize(thick);
 }
 
 void BattleEffects::updateExplosions(float dt) {
@@ -127,13 +157,8 @@ void BattleEffects::drawParticles(platform::DrawDevice& device, int camX, int ca
     const auto configured = static_cast<platform::Filter>(textureFilter);
     device.setTexture(nullptr);
     device.setFilter(platform::Filter::Point, platform::Filter::Point);
-    for (auto it = particles.begin(); it != particles.end();) {
-        if (it->dead) {
-            it = particles.erase(it);
-            continue;
-        }
-        const Particle& p = *it;
-        ++it;
+    sweepDead(particles);
+    for (const Particle& p : particles) {
         if (!inView(p.x, p.y, camX, camY) || effectImages_ == nullptr || p.image < 0 ||
             p.image >= kEffectImageCount)
             continue;
@@ -201,13 +226,16 @@ void BattleEffects::drawSmoke(platform::DrawDevice& device, int camX, int camY) 
     quad[1].u = 1.0f, quad[1].v = 0.0f;
     quad[2].u = 1.0f, quad[2].v = 1.0f;
     quad[3].u = 0.0f, quad[3].v = 1.0f;
-    for (auto it = smoke.begin(); it != smoke.end();) {
-        if (it->dead) {
-            it = smoke.erase(it);
-            continue;
-        }
-        const SmokePuff& s = *it;
-        ++it;
+    sweepDead(smoke_);
+    // The survivors have new places: note the thick ones anew, as the update does.
+    const SmokePuff* const puffs = smoke_.data();
+    const std::size_t count = smoke_.size();
+    thick_.resize(count);
+    std::size_t thick = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const SmokePuff& s = puffs[i];
+        thick_[thick] = static_cast<std::uint32_t>(i);
+        thick += s.life > kThickLife ? 1 : 0;
         const float half = 16.0f * s.size;
         if (!(s.x + half > left && s.x - half < right && s.y + half > top && s.y - half < bottom))
             continue;
@@ -225,6 +253,7 @@ void BattleEffects::drawSmoke(platform::DrawDevice& device, int camX, int camY) 
         }
         device.draw(platform::Primitive::TriangleFan, 2, quad);
     }
+    thick_.resize(thick);
 }
 
 }  // namespace battle

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <span>
+#include <vector>
 
 #include "platform/DrawDevice.h"
 
@@ -69,10 +70,11 @@ struct SmokePuff {
 class BattleEffects {
   public:
     // Records in creation order. Updates only flag records dead; the draw of the same kind
-    // unlinks them, so a reference returned by an add stays valid until then.
-    std::list<Particle> particles;
+    // sweeps them. Particles and puffs lie in one block each, walked every frame: a reference
+    // returned by their add lasts only until the next add of that kind or that draw, so it is
+    // for finishing the record at once (an explosion's lasts until its draw).
+    std::vector<Particle> particles;
     std::list<Explosion> explosions;
-    std::list<SmokePuff> smoke;
 
     int viewWidth = 0;
     int viewHeight = 0;
@@ -102,6 +104,9 @@ class BattleEffects {
     // Whether a puff still thick (life above 120) covers the point.
     bool isInSmoke(float x, float y) const;
 
+    // Read-only: the smoke test relies on knowing which puffs can be thick.
+    const std::vector<SmokePuff>& smoke() const { return smoke_; }
+
     // Called in this order at the end of a frame's simulation.
     void updateParticles(float dt);
     void updateSmoke(float dt);
@@ -114,12 +119,20 @@ class BattleEffects {
 
     void clearParticles() { particles.clear(); }
     void clearExplosions() { explosions.clear(); }
-    void clearSmoke() { smoke.clear(); }
+    void clearSmoke() {
+        smoke_.clear();
+        thick_.clear();
+    }
 
   private:
     bool inView(float x, float y, int camX, int camY) const;
     render::Sprite* effectImages_ = nullptr;
     render::Sprite* explosionImages_ = nullptr;
+    std::vector<SmokePuff> smoke_;
+    // Positions in smoke_ of every puff that may be thick: the smoke test, asked a few times a
+    // frame, looks at these only. Renewed by the update and the sweep; an add joins it whatever its
+    // life, since its caller may still change the puff.
+    std::vector<std::uint32_t> thick_;
 };
 
 }  // namespace battle

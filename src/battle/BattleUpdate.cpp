@@ -45,16 +45,25 @@ bool descend(Soldier& s, const world::Terrain& terrain, float dt) {
 }
 
 void keepOnGround(Soldier& s, const world::Terrain& terrain) {
-    while (!solidForSoldiers(terrain, s.x, s.y) && s.y < 0.0f)
+    // `inside` always holds the answer for where he is now: each point is asked once, which
+    // matters as this runs for every soldier every frame.
+    bool inside = solidForSoldiers(terrain, s.x, s.y);
+    while (!inside && s.y < 0.0f) {
         s.y += 5.0f;
+        inside = solidForSoldiers(terrain, s.x, s.y);
+    }
     // A whole-number x exactly on an edge two triangles share belongs to neither, so a soldier
     // who steps onto it drops through the ground to the floor; where the ground reaches down to
     // the floor he is lifted back from inside it as soon as he is off that edge. Under a real gap
     // there is nothing solid just above the floor and he stays there.
-    if (s.y >= 0.0f && solidForSoldiers(terrain, s.x, -1.0f))
+    if (s.y >= 0.0f && solidForSoldiers(terrain, s.x, -1.0f)) {
         s.y = -1.0f;
-    while (solidForSoldiers(terrain, s.x, s.y))
+        inside = true;
+    }
+    while (inside) {
         s.y -= 1.0f;
+        inside = solidForSoldiers(terrain, s.x, s.y);
+    }
 }
 
 namespace {

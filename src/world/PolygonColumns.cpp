@@ -29,13 +29,13 @@ void PolygonColumns::build(const std::vector<Range>& ranges) {
     if (!any)
         return;
     left_ = left;
-    width_ = std::max(kColumnWidth, (right - left) / kMaxColumns);
-    columns_.resize(static_cast<std::size_t>((right - left) / width_) + 1);
+    perWidth_ = 1.0 / std::max(kColumnWidth, (right - left) / kMaxColumns);
+    columns_.resize(static_cast<std::size_t>((right - left) * perWidth_) + 1);
     int order = 0;
     for (const Range& r : ranges) {
         if (r.counted) {
             for (std::size_t c = clampedIndex(r.left), last = clampedIndex(r.right); c <= last; ++c)
-                columns_[c].push_back({order, r.polygon});
+                columns_[c].push_back({order, r.box, r.polygon});
         }
         ++order;
     }
@@ -43,16 +43,8 @@ void PolygonColumns::build(const std::vector<Range>& ranges) {
 
 std::size_t PolygonColumns::clampedIndex(double x) const {
     // Clamped before the conversion, which infinity would not survive.
-    const double c = std::clamp((x - left_) / width_, 0.0, static_cast<double>(columns_.size() - 1));
+    const double c = std::clamp((x - left_) * perWidth_, 0.0, static_cast<double>(columns_.size() - 1));
     return static_cast<std::size_t>(c);
-}
-
-const PolygonColumns::Column& PolygonColumns::at(float x) const {
-    const double c = (static_cast<double>(x) - left_) / width_;
-    // Also false for NaN.
-    if (!(c >= 0.0 && c < static_cast<double>(columns_.size())))
-        return none_;
-    return columns_[static_cast<std::size_t>(c)];
 }
 
 std::pair<std::size_t, std::size_t> PolygonColumns::span(float from, float to) const {

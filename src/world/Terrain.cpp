@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "world/Numbers.h"
 
@@ -21,6 +23,14 @@ bool counts(const TerrainPolygon& polygon, bool solidOnly) {
 
 bool inStrictBox(const TerrainPolygon& p, float x, float y) {
     return p.leftmost->x < x && x < p.rightmost->x && p.topmost->y < y && y < p.bottommost->y;
+}
+
+// The lowest and highest of three corner coordinates; endless both ways when one is not a number,
+// since no comparison with that corner holds and so none may rule the polygon out.
+std::pair<float, float> cornerRange(float a, float b, float c) {
+    if (std::isnan(a) || std::isnan(b) || std::isnan(c))
+        return {-std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    return {std::min({a, b, c}), std::max({a, b, c})};
 }
 
 bool usesVertex(const TerrainPolygon& p, const TerrainVertex* v) {
@@ -63,22 +73,33 @@ void TerrainPolygon::computeExtremes() {
     }
 }
 
-bool TerrainPolygon::contains(float px, float py) const {
-    const TerrainVertex& a = *vertex[0];
-    const TerrainVertex& b = *vertex[1];
-    const TerrainVertex& c = *vertex[2];
+TriangleTest TriangleTest::of(const TerrainPolygon& p) {
+    const TerrainVertex& a = *p.vertex[0];
+    const TerrainVertex& b = *p.vertex[1];
+    const TerrainVertex& c = *p.vertex[2];
     // The first two edges are whole pixels; their turn decides which side counts as inside.
     const int e1x = truncToInt(b.x - a.x);
     const int e1y = truncToInt(b.y - a.y);
     const int e2x = truncToInt(c.x - b.x);
     const int e2y = truncToInt(c.y - b.y);
     const std::int64_t cross = static_cast<std::int64_t>(e1x) * e2y - static_cast<std::int64_t>(e1y) * e2x;
-    const float s1 = static_cast<float>(e1x) * (py - a.y) - static_cast<float>(e1y) * (px - a.x);
-    const float s2 = static_cast<float>(e2x) * (py - b.y) - static_cast<float>(e2y) * (px - b.x);
-    const float s3 = (a.x - c.x) * (py - c.y) - (a.y - c.y) * (px - c.x);
-    if (cross < 0)
-        return s1 < 0 && s2 < 0 && s3 < 0;
-    return s1 >= 0 && s2 >= 0 && s3 >= 0;
+    return {a.x,
+            a.y,
+            b.x,
+            b.y,
+            c.x,
+            c.y,
+            static_cast<float>(e1x),
+            static_cast<float>(e1y),
+            static_cast<float>(e2x),
+            static_cast<float>(e2y),
+            a.x - c.x,
+            a.y - c.y,
+            cross < 0};
+}
+
+bool TerrainPolygon::contains(float px, float py) const {
+    return TriangleTest::of(*this).holds(px, py);
 }
 
 TerrainLine makeLine(float xa, float ya, float xb, float yb) {
@@ -202,12 +223,24 @@ void Terrain::refreshColumns() const {
     if (columnsValid_)
         return;
     columnsValid_ = true;
+    ++columnsBuilt_;
     std::vector<PolygonColumns::Range> boxes, spans;
+    byOrder_.clear();
+    triangles_.clear();
     for (TerrainPolygon& p : polygons_) {
-        // A box the corner rule leaves empty holds no point.
-        boxes.push_back({&p, p.leftmost->x, p.rightmost->x, p.leftmost->x < p.rightmost->x});
-        const float a = p.vertex[0]->x, b = p.vertex[1]->x, c = p.vertex[2]->x;
-        spans.push_back({&p, std::min({a, b, c}), std::max({a, b, c}), true});
+        triangles_.push_back(TriangleTest::of(p));
+        // A box the corner rule leaves empty holds no point. The entry keeps the strict box's
+        // own numbers, so testing it is the same test.
+        const PolygonColumns::Box strict{p.leftmost->x, p.rightmost->x, p.topmost->y, p.bottommost->y};
+        boxes.push_back({&p, p.leftmost->x, p.rightmost->x, p.leftmost->x < p.rightmost->x, strict});
+        const TerrainVertex &a = *p.vertex[0], &b = *p.vertex[1], &c = *p.vertex[2];
+        const auto [left, right] = cornerRange(a.x, b.x, c.x);
+        const auto [top, bottom] = cornerRange(a.y, b.y, c.y);
+        const bool numbers = !std::isnan(a.x) && !std::isnan(b.x) && !std::isnan(c.x) && !std::isnan(a.y) &&
+                             !std::isnan(b.y) && !std::isnan(c.y);
+        byOrder_.push_back({&p, {left, right, top, bottom}, numbers});
+        spans.push_back(
+            {&p, std::min({a.x, b.x, c.x}), std::max({a.x, b.x, c.x}), true, {left, right, top, bottom}});
     }
     pointColumns_.build(boxes);
     spanColumns_.build(spans);
@@ -218,22 +251,23 @@ namespace {
 // The last polygon in list order that `counted` accepts and whose strict box and triangle hold the
 // point: later polygons lie on top. Only the point's column is walked when there are columns.
 template <typename Counted>
-TerrainPolygon* lastPolygonAt(const PolygonColumns& columns, const OwningList<TerrainPolygon>& polygons,
-                              float x, float y, Counted counted) {
-    // The box test is cheap and comes first.
-    auto holds = [&](const TerrainPolygon& p) {
-        return counted(p) && inStrictBox(p, x, y) && p.contains(x, y);
-    };
-    TerrainPolygon* found = nullptr;
+TerrainPolygon* lastPolygonAt(const PolygonColumns& columns, const std::vector<TriangleTest>& triangles,
+                              const OwningList<TerrainPolygon>& polygons, float x, float y, Counted counted) {
+    // The box test is cheap and comes first; in a column it needs only the entry.
     if (columns.usable()) {
-        for (const PolygonColumns::Entry& e : columns.at(x)) {
-            if (holds(*e.polygon))
-                found = e.polygon;
+        // From the end, so the first that holds the point is the answer.
+        const PolygonColumns::Column& column = columns.at(x);
+        for (auto e = column.rbegin(); e != column.rend(); ++e) {
+            const PolygonColumns::Box& b = e->box;
+            if (b.left < x && x < b.right && b.top < y && y < b.bottom && counted(*e->polygon) &&
+                triangles[static_cast<std::size_t>(e->order)].holds(x, y))
+                return e->polygon;
         }
-        return found;
+        return nullptr;
     }
+    TerrainPolygon* found = nullptr;
     for (TerrainPolygon& p : polygons) {
-        if (holds(p))
+        if (counted(p) && inStrictBox(p, x, y) && p.contains(x, y))
             found = &p;
     }
     return found;
@@ -243,13 +277,14 @@ TerrainPolygon* lastPolygonAt(const PolygonColumns& columns, const OwningList<Te
 
 TerrainPolygon* Terrain::findPolygonAt(float x, float y, bool solidOnly) const {
     refreshColumns();
-    return lastPolygonAt(pointColumns_, polygons_, x, y,
+    return lastPolygonAt(pointColumns_, triangles_, polygons_, x, y,
                          [solidOnly](const TerrainPolygon& p) { return counts(p, solidOnly); });
 }
 
 TerrainPolygon* Terrain::findAnyPolygonAt(float x, float y) const {
     refreshColumns();
-    return lastPolygonAt(pointColumns_, polygons_, x, y, [](const TerrainPolygon&) { return true; });
+    return lastPolygonAt(pointColumns_, triangles_, polygons_, x, y,
+                         [](const TerrainPolygon&) { return true; });
 }
 
 namespace {
@@ -291,6 +326,11 @@ TerrainPolygon* Terrain::segmentHitsTerrain(float x1, float y1, float x2, float 
             for (const PolygonColumns::Entry& e : spanColumns_.column(i)) {
                 if (best && e.order >= bestOrder)
                     break;
+                // All corners on one side of the segment along an axis: no crossing.
+                const PolygonColumns::Box& b = e.box;
+                if ((b.right < x1 && b.right < x2) || (b.left > x1 && b.left > x2) ||
+                    (b.bottom < y1 && b.bottom < y2) || (b.top > y1 && b.top > y2))
+                    continue;
                 if (counts(*e.polygon, solidOnly) && segmentCrosses(*e.polygon, segment, x1, y1, x2, y2)) {
                     best = e.polygon;
                     bestOrder = e.order;

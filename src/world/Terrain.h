@@ -3,6 +3,7 @@
 // (x right, y down), with the point and segment queries the battle asks every frame.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/DrawDevice.h"
@@ -44,6 +45,25 @@ struct TerrainPolygon {
 
     void computeExtremes();
     bool contains(float px, float py) const;  // the triangle test alone, without the box
+};
+
+// The triangle test with the numbers it takes from the corners worked out beforehand, so the
+// point queries can keep them per polygon; TerrainPolygon::contains works them out each time.
+struct TriangleTest {
+    float ax, ay, bx, by, cx, cy;
+    float e1x, e1y, e2x, e2y;  // the first two edges in whole pixels
+    float e3x, e3y;            // the third edge, a minus c
+    bool turnsNegative;        // the first two edges' turn: which side counts as inside
+
+    static TriangleTest of(const TerrainPolygon& p);
+    bool holds(float px, float py) const {
+        const float s1 = e1x * (py - ay) - e1y * (px - ax);
+        const float s2 = e2x * (py - by) - e2y * (px - bx);
+        const float s3 = e3x * (py - cy) - e3y * (px - cx);
+        if (turnsNegative)
+            return s1 < 0 && s2 < 0 && s3 < 0;
+        return s1 >= 0 && s2 >= 0 && s3 >= 0;
+    }
 };
 
 // A straight line through two points, as the segment test uses it.
@@ -88,7 +108,8 @@ class Terrain {
         columnsValid_ = false;
     }
     void removePolygonsUsing(const TerrainVertex* vertex);
-    // Whoever moves a vertex calls this afterwards: it renews the corners' roles and the lookup.
+    // Whoever moves a vertex calls this afterwards: it renews the corners' roles, the lookup and
+    // the draw's culling.
     void refreshPolygonsOf(const TerrainVertex* vertex);
     TerrainVertex* findVertexNear(float x, float y, float radius) const;
     TerrainVertex* updateMaxX();
@@ -123,8 +144,23 @@ class Terrain {
     OwningList<TerrainVertex> vertices_;
     OwningList<TerrainPolygon> polygons_;
     mutable PolygonColumns pointColumns_;  // by strict box, for the point queries
-    mutable PolygonColumns spanColumns_;   // by corner x range, for the segment query
+    mutable PolygonColumns spanColumns_;   // by corner x range, for the segment query and the draw
+    // A polygon with its corners' range, which settles whether it touches the view.
+    struct Listed {
+        TerrainPolygon* polygon;
+        PolygonColumns::Box corners;  // endless along an axis where a corner is not a number
+        bool cornersAreNumbers;       // false: only the corners themselves can tell
+    };
+    mutable std::vector<Listed> byOrder_;          // the list, by position
+    mutable std::vector<TriangleTest> triangles_;  // by position, for the point queries
     mutable bool columnsValid_ = false;
+    mutable std::uint64_t columnsBuilt_ = 0;  // counts the builds, so what depends on one can tell
+    // The polygons of the view's columns in list order, kept while the camera stays in the same
+    // columns of the same build, as it mostly does from frame to frame.
+    std::vector<Listed> drawCandidates_;
+    std::pair<std::size_t, std::size_t> candidateSpan_{0, 0};
+    std::uint64_t candidatesBuilt_ = 0;
+    std::vector<std::uint64_t> drawMarks_;  // scratch: one bit per list position
     const Image* textures_ = nullptr;
     const Image* overlays_ = nullptr;
 };

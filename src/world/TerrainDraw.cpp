@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -95,20 +97,63 @@ void Terrain::drawOutline(platform::DrawDevice& device, const TerrainPolygon& p,
 }
 
 void Terrain::drawLayer(platform::DrawDevice& device, Layer layer, bool wireframe, int camX, int camY) {
-    for (TerrainPolygon& p : polygons_) {
-        if (layer == Layer::Back && p.state != kStateFake)
-            continue;
-        if (layer == Layer::Front && p.state != kStateSolid && p.state != kStateHollow)
-            continue;
-        if (!touchesView(p, camX, camY))
-            continue;
+    auto inLayer = [layer](const TerrainPolygon& p) {
+        if (layer == Layer::Back)
+            return p.state == kStateFake;
+        if (layer == Layer::Front)
+            return p.state == kStateSolid || p.state == kStateHollow;
+        return true;
+    };
+    auto drawOne = [&](TerrainPolygon& p) {
         if (wireframe) {
             drawOutline(device, p, camX, camY);
-            continue;
+            return;
         }
         drawTriangle(device, p, camX, camY, layer == Layer::All);
         if (p.grass)
             drawGrass(device, p, camX, camY);
+    };
+    refreshColumns();
+    if (!spanColumns_.usable()) {
+        for (TerrainPolygon& p : polygons_) {
+            if (inLayer(p) && touchesView(p, camX, camY))
+                drawOne(p);
+        }
+        return;
+    }
+    // Only polygons whose corners reach the view's x range can touch it, and those all lie in the
+    // view's columns. Marking them by list position keeps the list's order (later ones are drawn
+    // on top) and counts a polygon spanning several columns once.
+    const float left = static_cast<float>(camX);
+    const float right = static_cast<float>(camX + viewWidth);
+    const float top = static_cast<float>(camY);
+    const float bottom = static_cast<float>(camY + viewHeight);
+    const auto span = spanColumns_.span(std::min(left, right), std::max(left, right));
+    if (span != candidateSpan_ || candidatesBuilt_ != columnsBuilt_) {
+        candidateSpan_ = span;
+        candidatesBuilt_ = columnsBuilt_;
+        drawMarks_.assign((byOrder_.size() + 63) / 64, 0);
+        for (std::size_t c = span.first; c < span.second; ++c) {
+            for (const PolygonColumns::Entry& e : spanColumns_.column(c))
+                drawMarks_[static_cast<std::size_t>(e.order) / 64] |= std::uint64_t{1} << (e.order % 64);
+        }
+        drawCandidates_.clear();
+        for (std::size_t w = 0; w < drawMarks_.size(); ++w) {
+            for (std::uint64_t bits = drawMarks_[w]; bits != 0; bits &= bits - 1)
+                drawCandidates_.push_back(
+                    byOrder_[w * 64 + static_cast<std::size_t>(std::countr_zero(bits))]);
+        }
+    }
+    for (const Listed& l : drawCandidates_) {
+        if (!inLayer(*l.polygon))
+            continue;
+        // Some corner lies on the view's side of each edge: the corners' range says the same.
+        const PolygonColumns::Box& b = l.corners;
+        if (!(b.right >= left && b.left <= right && b.bottom >= top && b.top <= bottom))
+            continue;
+        if (!l.cornersAreNumbers && !touchesView(*l.polygon, camX, camY))
+            continue;
+        drawOne(*l.polygon);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,10 +72,13 @@ struct EffectsFixture : ::testing::Test {
 };
 
 TEST_F(EffectsFixture, ParticleAndSmokeUpdatesMoveWithTheOldVelocityAndDieAtZeroLife) {
-    Particle& p = effects.addParticle(5, 7, 1.5f, -2, 0.25f, 100, 10, effect_image::kDirt, 1, 2, 3);
-    Particle& spent = effects.addParticle(0, 0, 0, 0, 0, 20, 10, effect_image::kBlood, 255, 255, 255);
-    Particle& nearly = effects.addParticle(0, 0, 0, 0, 0, 20.5f, 10, effect_image::kBlood, 255, 255, 255);
+    effects.addParticle(5, 7, 1.5f, -2, 0.25f, 100, 10, effect_image::kDirt, 1, 2, 3);
+    effects.addParticle(0, 0, 0, 0, 0, 20, 10, effect_image::kBlood, 255, 255, 255);
+    effects.addParticle(0, 0, 0, 0, 0, 20.5f, 10, effect_image::kBlood, 255, 255, 255);
     effects.updateParticles(2);
+    const Particle& p = effects.particles[0];
+    const Particle& spent = effects.particles[1];
+    const Particle& nearly = effects.particles[2];
     EXPECT_FLOAT_EQ(p.life, 80);
     EXPECT_FLOAT_EQ(p.x, 8);
     EXPECT_FLOAT_EQ(p.y, 3);  // moved by the velocity before gravity changed it
@@ -83,9 +87,11 @@ TEST_F(EffectsFixture, ParticleAndSmokeUpdatesMoveWithTheOldVelocityAndDieAtZero
     EXPECT_TRUE(spent.dead);
     EXPECT_FALSE(nearly.dead);
 
-    SmokePuff& s = effects.addSmokePuff(5, 7, 0.5f, -1, 30, 3, 0.01f, 1);
-    SmokePuff& gone = effects.addSmokePuff(0, 0, 0, 0, 6, 3, 0, 1);
+    effects.addSmokePuff(5, 7, 0.5f, -1, 30, 3, 0.01f, 1);
+    effects.addSmokePuff(0, 0, 0, 0, 6, 3, 0, 1);
     effects.updateSmoke(2);
+    const SmokePuff& s = effects.smoke()[0];
+    const SmokePuff& gone = effects.smoke()[1];
     EXPECT_FLOAT_EQ(s.life, 24);
     EXPECT_FLOAT_EQ(s.x, 6);
     EXPECT_FLOAT_EQ(s.y, 5);
@@ -135,7 +141,7 @@ TEST_F(EffectsFixture, DrawsSweepDeadRecordsEvenOffScreenAndKeepTheRestInOrder) 
     effects.updateExplosions(0.5f);
     // Updates only flag: the records stay until their draw.
     ASSERT_EQ(effects.particles.size(), 3u);
-    ASSERT_EQ(effects.smoke.size(), 3u);
+    ASSERT_EQ(effects.smoke().size(), 3u);
     ASSERT_EQ(effects.explosions.size(), 3u);
 
     EXPECT_TRUE(drawn(&BattleEffects::drawParticles).empty());
@@ -144,9 +150,9 @@ TEST_F(EffectsFixture, DrawsSweepDeadRecordsEvenOffScreenAndKeepTheRestInOrder) 
     ASSERT_EQ(effects.particles.size(), 2u);
     EXPECT_EQ(effects.particles.front().x, 0);
     EXPECT_EQ(effects.particles.back().x, 2);
-    ASSERT_EQ(effects.smoke.size(), 2u);
-    EXPECT_EQ(effects.smoke.front().x, 0);
-    EXPECT_EQ(effects.smoke.back().x, 2);
+    ASSERT_EQ(effects.smoke().size(), 2u);
+    EXPECT_EQ(effects.smoke().front().x, 0);
+    EXPECT_EQ(effects.smoke().back().x, 2);
     ASSERT_EQ(effects.explosions.size(), 2u);
     EXPECT_EQ(effects.explosions.front().x, 1);
     EXPECT_EQ(effects.particles.size(), 2u);  // an explosion's end leaves no blood
@@ -282,6 +288,68 @@ TEST_F(EffectsFixture, OnlyThickSmokeHidesAPointStrictlyInsideItsSquare) {
     }
     effects.clearSmoke();
     EXPECT_FALSE(effects.isInSmoke(0, 0));
+}
+
+// The smoke test looks only at the puffs that may be thick; walking every puff must agree with it
+// for any point, whatever happened to the puffs since: updates that thin them out or kill them,
+// sweeps that move the survivors, adds, and a caller thickening a puff it just added.
+TEST_F(EffectsFixture, TheSmokeTestAgreesWithAWalkOverEveryPuff) {
+    std::srand(11);
+    auto walk = [&](float x, float y) {
+        for (const SmokePuff& s : effects.smoke()) {
+            const float reach = 16.0f * s.size;
+            if (s.life > 120.0f && std::fabs(x - s.x) < reach && std::fabs(y - s.y) < reach)
+                return true;
+        }
+        return false;
+    };
+    auto addPuffs = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const float x = static_cast<float>(std::rand() % 2000),
+                        y = -static_cast<float>(std::rand() % 600);
+            const float life = static_cast<float>(std::rand() % 260);
+            // Some fade backwards, so a thin puff can grow thick again.
+            const float fade = static_cast<float>(std::rand() % 40) / 8.0f - 0.5f;
+            const float size = static_cast<float>(std::rand() % 30) / 10.0f;
+            SmokePuff& puff = effects.addSmokePuff(x, y, 0.5f, -0.25f, life, fade, 0.01f, size);
+            if (std::rand() % 10 == 0)
+                puff.life = 200.0f;
+        }
+    };
+    int hidden = 0, asked = 0;
+    auto compare = [&](const char* stage) {
+        for (int i = 0; i < 500; ++i) {
+            float x = static_cast<float>(std::rand() % 2100) - 50.0f;
+            float y = -static_cast<float>(std::rand() % 700) + 50.0f;
+            // Also exactly on and just inside the edge of a puff's square.
+            if (i % 3 == 0 && !effects.smoke().empty()) {
+                const SmokePuff& s =
+                    effects.smoke()[static_cast<std::size_t>(std::rand()) % effects.smoke().size()];
+                const float reach = 16.0f * s.size;
+                x = s.x + (i % 2 ? reach : std::nextafter(reach, 0.0f));
+                y = s.y - std::nextafter(reach, 0.0f);
+            }
+            const bool expected = walk(x, y);
+            ASSERT_EQ(effects.isInSmoke(x, y), expected) << stage << ' ' << x << ',' << y;
+            hidden += expected ? 1 : 0;
+            ++asked;
+        }
+    };
+    addPuffs(300);
+    compare("added: ");
+    for (int frame = 0; frame < 60; ++frame) {
+        effects.updateSmoke(1.0f + static_cast<float>(frame % 3));
+        compare("updated: ");
+        if (frame % 4 == 0) {
+            drawn(&BattleEffects::drawSmoke);
+            compare("swept: ");
+        }
+        addPuffs(frame % 5);
+        compare("topped up: ");
+    }
+    // Both answers come up often.
+    EXPECT_GT(hidden, asked / 10);
+    EXPECT_LT(hidden, asked - asked / 10);
 }
 
 TEST_F(EffectsFixture, ParticlesAreTintedByLifeAndOnlyTheCanopyIsSmoothed) {

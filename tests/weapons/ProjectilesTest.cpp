@@ -63,16 +63,16 @@ TEST(BulletFlight, StopsAtTerrainAlongItsPathNotOnlyAtItsEndPoint) {
             EXPECT_FLOAT_EQ(p.x, 605.0f);
             EXPECT_EQ(p.red * 65536 + p.green * 256 + p.blue, 100 * 65536 + 130 * 256 + 60);
         }
-        ASSERT_EQ(f.effects.smoke.size(), 4u);
-        EXPECT_FLOAT_EQ(f.effects.smoke.front().x, 615.0f);  // the first sample is the new position
-        for (const SmokePuff& p : f.effects.smoke) {
+        ASSERT_EQ(f.effects.smoke().size(), 4u);
+        EXPECT_FLOAT_EQ(f.effects.smoke().front().x, 615.0f);  // the first sample is the new position
+        for (const SmokePuff& p : f.effects.smoke()) {
             EXPECT_EQ(p.size, 0.15f);
             EXPECT_GE(p.life, 20.0f);
             EXPECT_LT(p.life, 30.0f);
         }
         // No trail while the clock stands still since the previous update.
         f.allied.updateBullets(f.terrain, 2, f.effects, 1000);
-        EXPECT_EQ(f.effects.smoke.size(), 4u);
+        EXPECT_EQ(f.effects.smoke().size(), 4u);
     }
 }
 
@@ -212,9 +212,9 @@ TEST_F(ProjectilesFixture, BurstsAndTheirSoundsByKind) {
         bool explosive = c.kind != SmokeGrenade;
         EXPECT_EQ(effects.explosions.size(), explosive ? 1u : 0u);
         EXPECT_EQ(effects.particles.size(), explosive ? 6u : 0u);  // dirt
-        ASSERT_EQ(effects.smoke.size(), explosive ? 6u : 24u);
+        ASSERT_EQ(effects.smoke().size(), explosive ? 6u : 24u);
         int small = 0;
-        for (const SmokePuff& p : effects.smoke) {
+        for (const SmokePuff& p : effects.smoke()) {
             EXPECT_LE(p.y, b.y);
             small += p.size == 0.3f ? 1 : 0;
         }
@@ -287,7 +287,7 @@ TEST_F(ProjectilesFixture, BarrageMarkerSmokesCallsShellsAndExpires) {
     // Red smoke: a tall first puff with the first regular one, then one every 10 time units.
     // The shells' own bursts add white smoke, which is left out here.
     std::vector<const SmokePuff*> red;
-    for (const SmokePuff& p : effects.smoke) {
+    for (const SmokePuff& p : effects.smoke()) {
         if (p.red == 255 && p.green == 200 && p.blue == 200)
             red.push_back(&p);
     }

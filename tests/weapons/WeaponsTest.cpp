@@ -249,13 +249,13 @@ TEST_F(WeaponsFixture, ShellLeavesAtSixtyDegreesOnTheAimSide) {
         EXPECT_EQ(b.previousX, 500.0f + 7.0f * static_cast<float>(c.side));
         EXPECT_EQ(b.previousY, -106.0f);
         EXPECT_EQ(s.mortarAimOffset, static_cast<float>(offset));
-        ASSERT_EQ(effects.smoke.size(), 5u);
-        for (const SmokePuff& p : effects.smoke) {
+        ASSERT_EQ(effects.smoke().size(), 5u);
+        for (const SmokePuff& p : effects.smoke()) {
             EXPECT_EQ(p.x, b.previousX);
             EXPECT_EQ(p.y, -108.0f);
         }
-        EXPECT_EQ(effects.smoke.front().size, 0.4f);
-        EXPECT_EQ(effects.smoke.back().size, 1.0f);
+        EXPECT_EQ(effects.smoke().front().size, 0.4f);
+        EXPECT_EQ(effects.smoke().back().size, 1.0f);
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/testing/RecordingDevice.h"
 #include "render/Sprite.h"
@@ -216,6 +221,103 @@ TEST_F(DrawFixture, VertexMarkersWithinSixteenPixelsOfTheView) {
     EXPECT_FLOAT_EQ(device.draws[3].vertices[0].y, 115.9f - 4);
     EXPECT_EQ(device.draws[3].vertices[0].colour, 0xFF0000FFu);
     EXPECT_EQ(device.draws[0].state.texture, theme.marker.texture());
+}
+
+// One line per draw call with everything the device was given, to compare two draws.
+std::vector<std::string> describe(const std::vector<DrawCall>& calls) {
+    std::vector<std::string> out;
+    for (const DrawCall& call : calls) {
+        std::ostringstream line;
+        line << static_cast<int>(call.type) << ' ' << call.primitives << ' ' << call.state.texture;
+        for (const platform::Vertex& v : call.vertices)
+            line << " (" << v.x << ',' << v.y << ',' << v.colour << ',' << v.u << ',' << v.v << ')';
+        out.push_back(line.str());
+    }
+    return out;
+}
+
+// The draw looks only at the polygons of the view's columns and keeps them from frame to frame.
+// A twin whose columns are unusable (a fake polygon with an endless corner, never in view) walks
+// the whole list: both must draw the same calls in the same order for every layer, through the
+// edits the editor makes and with a corner that is not a number.
+TEST_F(DrawFixture, ColumnCullingDrawsWhatWalkingTheWholeListDraws) {
+    Terrain walked;
+    walked.setImages(theme.textures, theme.overlays);
+    for (Terrain* t : {&terrain, &walked}) {
+        t->viewWidth = 640;
+        t->viewHeight = 480;
+    }
+    auto add = [&](float x0, float y0, float x1, float y1, float x2, float y2, int state, int slot) {
+        for (Terrain* t : {&terrain, &walked}) {
+            TerrainPolygon* p =
+                t->addPolygon(t->addVertex(x0, y0), t->addVertex(x1, y1), t->addVertex(x2, y2), slot);
+            p->state = state;
+            p->grass = slot == 2;
+        }
+    };
+    std::srand(7);
+    auto coordinate = [](int range) {
+        return static_cast<float>(std::rand() % range) + static_cast<float>(std::rand() % 4) * 0.25f;
+    };
+    for (int i = 0; i < 400; ++i) {
+        const float x = coordinate(6000), y = -coordinate(800);
+        add(x, y, x + coordinate(300), y, x + coordinate(300), y + coordinate(300), i % 3, i % 5 % 3);
+    }
+    add(-10000, -50, 10000, -50, 0, 0, kStateSolid, 0);
+    // Its first corner's y is not a number: only the two others can put it in the view.
+    add(3000, std::nanf(""), 3100, -100, 3050, -50, kStateSolid, 1);
+    TerrainPolygon* stopper = walked.addPolygon(walked.addVertex(0, 1e6f), walked.addVertex(INFINITY, 1e6f),
+                                                walked.addVertex(0, 2e6f), 0);
+    stopper->state = kStateFake;
+
+    // The same cameras in every stage, the first again at the end, so a stage starts where the
+    // last one stopped: what was kept from before the edit is looked at again.
+    std::vector<std::pair<int, int>> cameras{{2900, -500}, {2901, -500}, {-700, -300}, {6100, -900}};
+    for (int i = 0; i < 40; ++i)
+        cameras.push_back({std::rand() % 7200 - 700, -(std::rand() % 1100)});
+    cameras.push_back(cameras.front());
+    std::size_t drawn = 0;
+    auto compare = [&](const char* stage) {
+        for (const auto& [camX, camY] : cameras) {
+            for (int layer = 0; layer < 4; ++layer) {
+                std::vector<std::string> calls[2];
+                int i = 0;
+                for (Terrain* t : {&terrain, &walked}) {
+                    device.clearLog();
+                    if (layer == 0)
+                        t->drawBack(device, camX, camY);
+                    else if (layer == 3)
+                        t->drawAll(device, false, camX, camY);
+                    else
+                        t->drawFront(device, layer == 2, camX, camY);
+                    calls[i++] = describe(device.draws);
+                }
+                ASSERT_EQ(calls[0], calls[1])
+                    << stage << " camera " << camX << ',' << camY << " layer " << layer;
+                drawn += calls[0].size();
+            }
+        }
+    };
+    compare("built: ");
+    EXPECT_GT(drawn, 2000u);  // the views do hold terrain
+    for (Terrain* t : {&terrain, &walked}) {
+        TerrainVertex* moved = t->firstPolygon()->next->vertex[1];
+        moved->x += 700.0f;
+        t->refreshPolygonsOf(moved);
+    }
+    compare("moved: ");
+    // The editor changes a polygon's state in place, without a refresh.
+    for (Terrain* t : {&terrain, &walked}) {
+        int i = 0;
+        for (TerrainPolygon& p : t->polygons())
+            p.state = i++ % 7 == 0 ? (p.state + 1) % 3 : p.state;
+    }
+    compare("restated: ");
+    for (Terrain* t : {&terrain, &walked})
+        t->removePolygon(t->firstPolygon()->next->next);
+    compare("removed: ");
+    add(2800, -900, 3400, -900, 2800, 0, kStateHollow, 2);
+    compare("grown: ");
 }
 
 TEST(OverlayDraw, CullingSweepAndPicking) {
