@@ -171,14 +171,13 @@ in vec4 vColour;
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform bool uTextured;
-uniform vec2 uNearestBias;
 out vec4 outColour;
 void main() {
     if (!uTextured) {
         outColour = vColour;
         return;
     }
-    outColour = texture(uTexture, vUv + uNearestBias) * vColour;
+    outColour = texture(uTexture, vUv) * vColour;
 }
 )";
 
@@ -270,7 +269,6 @@ class GlDeviceImpl final : public GlDevice {
         uScale_ = glGetUniformLocation(program_, "uScale");
         uOffset_ = glGetUniformLocation(program_, "uOffset");
         uTextured_ = glGetUniformLocation(program_, "uTextured");
-        uNearestBias_ = glGetUniformLocation(program_, "uNearestBias");
         glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
 
         glGenVertexArrays(1, &vao_);
@@ -440,6 +438,7 @@ class GlDeviceImpl final : public GlDevice {
                        coloursOpaque(v, vertexCount(type, primitives));
         batchKind_ = kind;
         batchState_ = requested_;
+        const std::size_t first = pending_.size();
         switch (type) {
             case Primitive::PointList:
             case Primitive::LineList:
@@ -459,6 +458,20 @@ class GlDeviceImpl final : public GlDevice {
                     pending_.push_back(v[i + 2]);
                 }
                 break;
+        }
+        // A sprite drawn texel for pixel samples exactly on texel corners, where the interpolated
+        // coordinate comes out a hair above or below depending on where the sprite is and how the
+        // target is oriented. A nudge far below any visible offset (1/512 of a texel) makes every
+        // such sample pick the texel it lies on. Added to the vertices, it needs no state of its
+        // own, so textures of different sizes still only change the texture between batches.
+        if (requested_.mag == Filter::Point && requested_.texture != 0 && requested_.textureWidth > 0 &&
+            requested_.textureHeight > 0) {
+            const float du = 1.0f / 512.0f / static_cast<float>(requested_.textureWidth);
+            const float dv = 1.0f / 512.0f / static_cast<float>(requested_.textureHeight);
+            for (std::size_t i = first; i < pending_.size(); ++i) {
+                pending_[i].u += du;
+                pending_[i].v += dv;
+            }
         }
     }
 
@@ -865,16 +878,6 @@ class GlDeviceImpl final : public GlDevice {
             glBlendFunc(glBlend(s.src), glBlend(s.dst));
         if (force || s.mag != applied_.mag)
             glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, glFilter(s.mag));
-        if (force || s.mag != applied_.mag || s.textureWidth != applied_.textureWidth ||
-            s.textureHeight != applied_.textureHeight) {
-            // A sprite drawn texel for pixel samples exactly on texel corners, where the
-            // interpolated coordinate comes out a hair above or below depending on where the sprite
-            // is and how the target is oriented. A nudge far below any visible offset (1/512 of a
-            // texel) makes every such sample pick the texel it lies on.
-            const bool nudge = s.mag == Filter::Point && s.textureWidth > 0 && s.textureHeight > 0;
-            glUniform2f(uNearestBias_, nudge ? 1.0f / 512.0f / static_cast<float>(s.textureWidth) : 0.0f,
-                        nudge ? 1.0f / 512.0f / static_cast<float>(s.textureHeight) : 0.0f);
-        }
         if (force || s.min != applied_.min)
             glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, glFilter(s.min));
         if (force || s.u != applied_.u)
@@ -909,7 +912,6 @@ class GlDeviceImpl final : public GlDevice {
     GLint uScale_ = -1;
     GLint uOffset_ = -1;
     GLint uTextured_ = -1;
-    GLint uNearestBias_ = -1;
     GLint maxTextureSize_ = 0;
 
     int backWidth_ = 0;
