@@ -145,21 +145,20 @@ GLint glAddress(AddressMode m) {
 }
 
 // Pre-transformed vertices: pixel centres lie on integer coordinates, so every position moves by
-// half a pixel into GL's convention (centres at .5). uScale and uOffset take back-buffer pixels to
-// GL's normalised coordinates, with screen row 0 at GL's bottom row in the off-screen buffer and at
-// its top row in the window (see selectTarget). rhw keeps texture interpolation perspective-correct.
+// half a pixel into GL's convention (centres at .5). Screen row 0 maps to normalised y = -1: GL's
+// bottom row in the off-screen buffer, the window's top row through the upper-left clip origin (see
+// selectTarget). rhw keeps texture interpolation perspective-correct.
 constexpr const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUv;
-uniform vec2 uScale;
-uniform vec2 uOffset;
+uniform vec2 uTarget;
 out vec4 vColour;
 out vec2 vUv;
 void main() {
     float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
     vec2 p = aPosition.xy + 0.5;
-    vec2 ndc = p * uScale + uOffset;
+    vec2 ndc = p * 2.0 / uTarget - 1.0;
     gl_Position = vec4(ndc * w, 0.0, w);
     vColour = aColour;
     vUv = aUv;
@@ -266,8 +265,7 @@ class GlDeviceImpl final : public GlDevice {
             return false;
         }
         glUseProgram(program_);
-        uScale_ = glGetUniformLocation(program_, "uScale");
-        uOffset_ = glGetUniformLocation(program_, "uOffset");
+        uTarget_ = glGetUniformLocation(program_, "uTarget");
         uTextured_ = glGetUniformLocation(program_, "uTextured");
         glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
 
@@ -708,8 +706,7 @@ class GlDeviceImpl final : public GlDevice {
         // the same fill rule.
         if (clipControl_)
             glClipControl(direct ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
-        glUniform2f(uScale_, 2.0f / static_cast<float>(backWidth_), 2.0f / static_cast<float>(backHeight_));
-        glUniform2f(uOffset_, -1.0f, -1.0f);
+        glUniform2f(uTarget_, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
         applyScissor();
         return true;
     }
@@ -771,8 +768,7 @@ class GlDeviceImpl final : public GlDevice {
         if (g.loaded)
             return g;
         g.loaded = true;
-        FT_UInt index = FT_Get_Char_Index(f.face, codePoint(c));
-        if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        if (!renderGlyph(f, c))
             return g;
         FT_GlyphSlot slot = f.face->glyph;
         g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -788,15 +784,15 @@ class GlDeviceImpl final : public GlDevice {
         }
         if (w + 2 > f.atlasWidth)
             return g;  // no room: advance only
-        if (f.penY + h + 1 > f.atlasHeight) {
-            while (f.penY + h + 1 > f.atlasHeight) {
-                if (!growAtlas(f))
-                    return g;
-            }
-            // Growing rendered the other glyphs into the face's one slot: this one again.
-            if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0)
+        bool grew = false;
+        while (f.penY + h + 1 > f.atlasHeight) {
+            if (!growAtlas(f))
                 return g;
+            grew = true;
         }
+        // Growing rendered the other glyphs into the face's one slot: this one again.
+        if (grew && !renderGlyph(f, c))
+            return g;
         if (!glyphToArgb(bm, glyphPixels_))
             return g;  // a pixel mode with no conversion: advance only
         flushIfUsing(f.atlas);
@@ -813,6 +809,12 @@ class GlDeviceImpl final : public GlDevice {
         f.penX += w + 1;
         f.rowHeight = std::max(f.rowHeight, h);
         return g;
+    }
+
+    // The glyph of text byte `c` into the face's glyph slot, rendered.
+    static bool renderGlyph(GlFont& f, unsigned char c) {
+        const FT_UInt index = FT_Get_Char_Index(f.face, codePoint(c));
+        return FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) == 0;
     }
 
     // A cleared atlas, so that nothing but glyphs ever shows from it.
@@ -835,8 +837,7 @@ class GlDeviceImpl final : public GlDevice {
             const Glyph& g = f.glyphs[c];
             if (g.width <= 0 || g.height <= 0)
                 continue;
-            FT_UInt index = FT_Get_Char_Index(f.face, codePoint(static_cast<unsigned char>(c)));
-            if (FT_Load_Glyph(f.face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0 ||
+            if (!renderGlyph(f, static_cast<unsigned char>(c)) ||
                 !glyphToArgb(f.face->glyph->bitmap, glyphPixels_))
                 continue;
             glTexSubImage2D(GL_TEXTURE_2D, 0, g.atlasX, g.atlasY, g.width, g.height, GL_BGRA,
@@ -909,8 +910,7 @@ class GlDeviceImpl final : public GlDevice {
     bool direct_ = false;
     bool clipControl_ = false;
     Tuning tuning_;
-    GLint uScale_ = -1;
-    GLint uOffset_ = -1;
+    GLint uTarget_ = -1;
     GLint uTextured_ = -1;
     GLint maxTextureSize_ = 0;
 
