@@ -36,8 +36,8 @@ class Tool : public testsupport::ChildProcess {
         : ChildProcess(gBinary, workingDir, errorLog) {}
 
     // The dialog's window id once it is mapped, or empty.
-    std::string waitForWindow() const {
-        return testsupport::waitForWindow("--onlyvisible --name '^Velmora Config$'");
+    std::string waitForWindow() {
+        return ChildProcess::waitForWindow("--onlyvisible --name '^Velmora Config$'");
     }
 };
 
@@ -113,7 +113,7 @@ int brightnessAt(const std::string& png, int x, int y) {
 TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
     Tool tool(dir_, errorLog_);
     const std::string window = tool.waitForWindow();
-    ASSERT_FALSE(window.empty()) << "the dialog never appeared";
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << tool.errorOutput();
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
     // Both icon pictures are on the window for the desktop to show.
     const std::string icon = capture("xprop -id " + window + " _NET_WM_ICON");
@@ -156,7 +156,7 @@ TEST_F(ConfigToolEndToEnd, EscapeLeavesTheFileUnchanged) {
     std::ofstream(dir_ / "config.cfg", std::ios::binary) << before;
     Tool tool(dir_, errorLog_);
     const std::string window = tool.waitForWindow();
-    ASSERT_FALSE(window.empty()) << "the dialog never appeared";
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << tool.errorOutput();
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
     ASSERT_TRUE(click(window, configtool::kRes640x480));
     ASSERT_TRUE(click(window, configtool::kMusic));
@@ -170,7 +170,7 @@ TEST_F(ConfigToolEndToEnd, EnterConfirmsAndAFailedWriteExitsWithAnError) {
     fs::create_directory(dir_ / "config.cfg");
     Tool tool(dir_, errorLog_);
     const std::string window = tool.waitForWindow();
-    ASSERT_FALSE(window.empty()) << "the dialog never appeared";
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << tool.errorOutput();
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
     ASSERT_TRUE(run("xdotool key Return"));
     EXPECT_EQ(tool.waitForExit(), 1);
@@ -198,7 +198,7 @@ TEST_F(ConfigToolEndToEnd, OnAFullDiskOkReportsTheFailureAndTheOldFileStaysWhole
                               "cp config.cfg ../after.cfg; ls -A > ../listing.txt; exit $code'\n";
     fs::permissions(wrapper, fs::perms::owner_all);
     testsupport::ChildProcess tool(wrapper.string(), dir_, errorLog_);
-    const std::string window = testsupport::waitForWindow("--onlyvisible --name '^Velmora Config$'");
+    const std::string window = tool.waitForWindow("--onlyvisible --name '^Velmora Config$'");
     ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << errors();
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
     ASSERT_TRUE(run("xdotool key Return"));
@@ -217,7 +217,7 @@ TEST_F(ConfigToolEndToEnd, EnterOnAFocusedCancelButtonCancels) {
     std::ofstream(dir_ / "config.cfg", std::ios::binary) << before;
     Tool tool(dir_, errorLog_);
     const std::string window = tool.waitForWindow();
-    ASSERT_FALSE(window.empty()) << "the dialog never appeared";
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << tool.errorOutput();
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
     // The focus starts on OK, the first control; Tab moves it to Cancel.
     ASSERT_TRUE(run("xdotool key Tab"));

@@ -81,8 +81,8 @@ class EditorEndToEnd : public ::testing::Test {
 
 TEST_F(EditorEndToEnd, BuildsATriangleWithAFlagAndSavesIt) {
     testsupport::ChildProcess editor(gBinary, dir_, fs::path(gArtefactDir) / "editor.stderr.txt");
-    const std::string window = testsupport::waitForWindow("--name '^Velmora Editor$'");
-    ASSERT_FALSE(window.empty()) << "no editor window";
+    const std::string window = editor.waitForWindow("--name '^Velmora Editor$'");
+    ASSERT_FALSE(window.empty()) << "no editor window: " << editor.errorOutput();
     EXPECT_NE(testsupport::capture("xprop -id " + window + " _NET_WM_ICON").find("Icon (64 x 64)"),
               std::string::npos)
         << "no window icon";
@@ -161,8 +161,8 @@ TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) 
     // The play-test starts the game that sits beside the editor.
     ASSERT_TRUE(fs::exists(fs::path(gBinary).parent_path() / "game"));
     testsupport::ChildProcess editor(gBinary, dir_, fs::path(gArtefactDir) / "editor-extras.stderr.txt");
-    const std::string window = testsupport::waitForWindow("--name '^Velmora Editor$'");
-    ASSERT_FALSE(window.empty()) << "no editor window";
+    const std::string window = editor.waitForWindow("--name '^Velmora Editor$'");
+    ASSERT_FALSE(window.empty()) << "no editor window: " << editor.errorOutput();
     std::this_thread::sleep_for(3s);
 
     // Ground for a battle: two triangles from x 0 to 576 at y -128, built on the 32-px grid.

@@ -44,8 +44,8 @@ bool yellowText(const unsigned char* p) {
     return p[0] > 220 && p[1] > 220 && p[2] < 60;
 }
 
-std::string waitForWindow() {
-    return testsupport::waitForWindow("--name '^Velmora$'");
+std::string waitForWindow(testsupport::ChildProcess& game) {
+    return game.waitForWindow("--name '^Velmora$'");
 }
 
 // The game reads the mouse relatively, scaled by 0.75: move by raw units.
@@ -117,8 +117,8 @@ class GameEndToEnd : public ::testing::Test {
 
 TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {
     testsupport::ChildProcess game(gBinary, dir_, fs::path(gArtefactDir) / "game.stderr.txt");
-    const std::string window = waitForWindow();
-    ASSERT_FALSE(window.empty()) << "no game window";
+    const std::string window = waitForWindow(game);
+    ASSERT_FALSE(window.empty()) << "no game window: " << game.errorOutput();
     // The window opens before the assets are loaded, and the fade from black takes 1.3 s more:
     // wait for the title, however slow the machine.
     Shot title;
@@ -282,8 +282,8 @@ TEST_F(GameOnDamagedData, HugeFirstMapNoSoundDeviceAndSigtermInBattle) {
         ::setenv("ALSOFT_DRIVERS", previous.c_str(), 1);
     else
         ::unsetenv("ALSOFT_DRIVERS");
-    const std::string window = waitForWindow();
-    ASSERT_FALSE(window.empty()) << "no game window";
+    const std::string window = waitForWindow(game);
+    ASSERT_FALSE(window.empty()) << "no game window: " << game.errorOutput();
     startBattle(window);
     std::this_thread::sleep_for(3s);
     expectCleanStop(game, SIGTERM);
@@ -293,8 +293,8 @@ TEST_F(GameOnDamagedData, HugeFirstMapNoSoundDeviceAndSigtermInBattle) {
 
 TEST_F(GameOnDamagedData, MapGoneBetweenListingAndStartAndSigintInBattle) {
     testsupport::ChildProcess game(gBinary, dir_, errorLog_);
-    const std::string window = waitForWindow();
-    ASSERT_FALSE(window.empty()) << "no game window";
+    const std::string window = waitForWindow(game);
+    ASSERT_FALSE(window.empty()) << "no game window: " << game.errorOutput();
     // The title has listed the maps by now; the first one, the one Start takes, goes away.
     std::this_thread::sleep_for(3s);
     std::vector<fs::path> maps;

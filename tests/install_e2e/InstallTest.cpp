@@ -104,7 +104,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
     const fs::path elsewhere = root_ / "elsewhere";
     {
         testsupport::ChildProcess game(program("first", "velmora"), elsewhere, root_ / "first-game.stderr");
-        const std::string window = testsupport::waitForWindow("--name '^Velmora$'");
+        const std::string window = game.waitForWindow("--name '^Velmora$'");
         ASSERT_FALSE(window.empty()) << "no game window: " << readAll(root_ / "first-game.stderr");
         // No config.cfg yet: full screen, the title scaled up to the 1280 x 1024 display.
         const testsupport::Shot title = waitForTitle(window, "install-title.png", 1280, 1024);
@@ -134,7 +134,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
     {
         testsupport::ChildProcess tool(program("first", "velmora-config"), elsewhere,
                                        root_ / "config.stderr");
-        const std::string window = testsupport::waitForWindow("--onlyvisible --name '^Velmora Config$'");
+        const std::string window = tool.waitForWindow("--onlyvisible --name '^Velmora Config$'");
         ASSERT_FALSE(window.empty()) << "no settings dialog: " << readAll(root_ / "config.stderr");
         ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
         for (int id : {configtool::kRes640x480, configtool::kFullscreen, configtool::kOk}) {
@@ -158,7 +158,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
     fs::copy_file(newer / "Maps" / "Tundra.bfd", newer / "Maps" / "Newcomer.bfd");
     {
         testsupport::ChildProcess game(program("second", "velmora"), elsewhere, root_ / "second-game.stderr");
-        const std::string window = testsupport::waitForWindow("--name '^Velmora$'");
+        const std::string window = game.waitForWindow("--name '^Velmora$'");
         ASSERT_FALSE(window.empty()) << "no game window: " << readAll(root_ / "second-game.stderr");
         // The settings written by the dialog are read: a 640 x 480 window.
         EXPECT_EQ(windowSize(window), std::make_pair(640, 480));

@@ -48,16 +48,22 @@ inline std::string firstLine(const std::string& text) {
 
 // The id of the first window xdotool finds with `searchArguments` (e.g. "--name '^Title$'"),
 // polled for up to three minutes (a sanitized program on a machine busy with other tests can take
-// more than one to open its window); empty if none appeared.
-inline std::string waitForWindow(const std::string& searchArguments) {
+// more than one to open its window), or until `stillWaiting` says the window can no longer come;
+// empty if none appeared.
+template <class StillWaiting>
+std::string waitForWindow(const std::string& searchArguments, StillWaiting stillWaiting) {
     using namespace std::chrono_literals;
-    for (int i = 0; i < 1800; ++i) {
+    for (int i = 0; i < 1800 && stillWaiting(); ++i) {
         const std::string id = firstLine(capture("xdotool search " + searchArguments + " 2>/dev/null"));
         if (!id.empty())
             return id;
         std::this_thread::sleep_for(100ms);
     }
     return {};
+}
+
+inline std::string waitForWindow(const std::string& searchArguments) {
+    return waitForWindow(searchArguments, [] { return true; });
 }
 
 // The window's top-left corner on the screen; -1 where xdotool did not say.
@@ -130,7 +136,8 @@ inline Shot shootWindow(const std::string& window, const std::string& png,
 class ChildProcess {
   public:
     ChildProcess(const std::string& program, const std::filesystem::path& workingDir,
-                 const std::filesystem::path& errorLog) {
+                 const std::filesystem::path& errorLog)
+        : errorLog_(errorLog) {
         pid_ = ::fork();
         if (pid_ == 0) {
             const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -162,6 +169,21 @@ class ChildProcess {
         return pid_ > 0 && !exitCode_;
     }
 
+    // The window the program opens, as testsupport::waitForWindow finds it; empty at once if the
+    // program ends first.
+    std::string waitForWindow(const std::string& searchArguments) {
+        return testsupport::waitForWindow(searchArguments, [this] { return running(); });
+    }
+
+    // What the program wrote to its standard error so far, for a failure message.
+    std::string errorOutput() const {
+        std::ifstream in(errorLog_);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        if (exitCode_)
+            text += "(exit code " + std::to_string(*exitCode_) + ")";
+        return text;
+    }
+
     // Sends a signal while the program runs (a stop request from the desktop or the terminal).
     void signal(int number) {
         if (running())
@@ -184,6 +206,7 @@ class ChildProcess {
             exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    std::filesystem::path errorLog_;
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
 };
@@ -204,8 +227,10 @@ class PrivateDisplay {
             if (null >= 0)
                 ::dup2(null, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: without it the server starts over whenever its last client leaves, and a
+            // program connecting in that moment is turned away.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                     "tcp", static_cast<char*>(nullptr));
+                     "tcp", "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -216,8 +241,13 @@ class PrivateDisplay {
         while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         ::close(fds[0]);
-        if (!number.empty())
-            ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        if (number.empty())
+            return;
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        // Not before a client is served: a program that finds no display ends at once.
+        using namespace std::chrono_literals;
+        for (int i = 0; i < 300 && !run("xdpyinfo > /dev/null 2>&1"); ++i)
+            std::this_thread::sleep_for(100ms);
     }
     ~PrivateDisplay() {
         if (pid_ > 0) {
