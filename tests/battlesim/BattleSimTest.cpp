@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Blocks.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
 #include "world/Overlays.h"
@@ -37,12 +38,7 @@ struct Fixture : ::testing::Test {
         world::Terrain terrain;
         world::OverlayList background, foreground;
         world::MapObjects objects;
-        auto* tl = terrain.addVertex(0, -100);
-        auto* tr = terrain.addVertex(3000, -100);
-        auto* br = terrain.addVertex(3000, 0);
-        auto* bl = terrain.addVertex(0, 0);
-        terrain.addPolygon(tl, tr, br, 0);
-        terrain.addPolygon(tl, br, bl, 0);
+        battle::testing::addBlock(terrain, 0, -100, 3000, 0);
         for (float x : {300.0f, 1500.0f, 2700.0f})
             objects.addFlag(x, -100);
         objects.addZone(1500, -100);

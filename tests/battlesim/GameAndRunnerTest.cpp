@@ -11,6 +11,7 @@
 
 #include "GameRig.h"
 #include "Simulation.h"
+#include "support/Blocks.h"
 
 namespace battlesim {
 namespace {
@@ -25,12 +26,7 @@ void writeField(const std::string& path, int alliedFlags, int axisFlags) {
     world::Terrain terrain;
     world::OverlayList back, front;
     world::MapObjects objects;
-    auto* tl = terrain.addVertex(0, -100);
-    auto* tr = terrain.addVertex(2400, -100);
-    auto* br = terrain.addVertex(2400, 0);
-    auto* bl = terrain.addVertex(0, 0);
-    terrain.addPolygon(tl, tr, br, 0);
-    terrain.addPolygon(tl, br, bl, 0);
+    battle::testing::addBlock(terrain, 0, -100, 2400, 0);
     for (float x : {300.0f, 900.0f, 1500.0f, 2100.0f}) {
         objects.addFlag(x, -100);
         objects.addZone(x, -100);

@@ -3,7 +3,6 @@
 // xdotool, and checks the file and a screenshot of the window.
 // Arguments: the editor binary, the data tree, a directory for the screenshot.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -68,9 +67,7 @@ class EditorEndToEnd : public ::testing::Test {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display";
         ASSERT_FALSE(gBinary.empty()) << "usage: editor_e2e <editor> <data dir> <artefact dir>";
-        dir_ = fs::temp_directory_path() / ("velmora_editor_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::copy(gData, dir_, fs::copy_options::recursive);
+        dir_ = testsupport::copyDataTree(gData, "velmora_editor_e2e");
         // 800 × 600, windowed, point filtering.
         std::ofstream(dir_ / "config.cfg") << "800 600 0 0 1 1 ";
     }

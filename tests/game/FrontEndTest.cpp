@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "GameRig.h"
+#include "support/Blocks.h"
 
 using game_test::Rig;
 using platform::vk::Escape;
@@ -296,12 +297,7 @@ TEST(FrontEnd, ATerrainReachingFarAboveTheStartStopsTheClimbAScreenAboveItsTop) 
         world::Terrain terrain;
         world::OverlayList back, front;
         world::MapObjects objects;
-        auto* a = terrain.addVertex(0, -40);
-        auto* b = terrain.addVertex(4000, -40);
-        auto* c = terrain.addVertex(4000, 0);
-        auto* d = terrain.addVertex(0, 0);
-        terrain.addPolygon(a, b, c, 0);
-        terrain.addPolygon(a, c, d, 0);
+        battle::testing::addBlock(terrain, 0, -40, 4000, 0);
         terrain.addPolygon(terrain.addVertex(1000, -40), terrain.addVertex(3000, -40),
                            terrain.addVertex(2000, -2147483648.0f), 0);
         objects.addFlag(200, -40);

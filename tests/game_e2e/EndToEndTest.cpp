@@ -7,7 +7,6 @@
 // Arguments: the game binary, the data tree, a directory for the screenshots.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -68,9 +67,7 @@ class GameEndToEnd : public ::testing::Test {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs an X display";
         ASSERT_FALSE(gBinary.empty()) << "usage: game_e2e <game> <data dir> <artefact dir>";
-        dir_ = fs::temp_directory_path() / ("velmora_game_e2e_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::copy(gData, dir_, fs::copy_options::recursive);
+        dir_ = testsupport::copyDataTree(gData, "velmora_game_e2e");
         // 800 × 600, windowed, point filtering, W/S/A/D, music on.
         std::ofstream(dir_ / "config.cfg") << "800 600 0 0 1 1 ";
         for (const auto& entry : fs::directory_iterator(dir_ / "Maps"))

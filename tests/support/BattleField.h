@@ -6,21 +6,11 @@
 #include "battle/BattleEffects.h"
 #include "battle/BattleUpdate.h"
 #include "platform/testing/ScriptedInput.h"
+#include "support/Blocks.h"
 #include "world/MapObjects.h"
 #include "world/Terrain.h"
 
 namespace battle::testing {
-
-// Two triangles covering the rectangle; state 1 solid, 2 hollow, 0 behind everything.
-inline void addBlock(world::Terrain& terrain, float x0, float y0, float x1, float y1,
-                     int state = world::kStateSolid) {
-    auto* tl = terrain.addVertex(x0, y0);
-    auto* tr = terrain.addVertex(x1, y0);
-    auto* br = terrain.addVertex(x1, y1);
-    auto* bl = terrain.addVertex(x0, y1);
-    terrain.addPolygon(tl, tr, br, 0)->state = state;
-    terrain.addPolygon(tl, br, bl, 0)->state = state;
-}
 
 struct BattleField {
     world::Terrain terrain;

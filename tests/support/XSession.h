@@ -131,6 +131,16 @@ inline Shot shootWindow(const std::string& window, const std::string& png,
     return shot;
 }
 
+// A fresh copy of the data tree for one program's run, in the temporary folder under `name` and
+// this process's id; the caller removes it.
+inline std::filesystem::path copyDataTree(const std::string& data, const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(data, dir, std::filesystem::copy_options::recursive);
+    return dir;
+}
+
 // A program run as a child in its own working directory, its standard error going to a file.
 // Stopped on destruction if it is still running: asked first, killed after ten seconds.
 class ChildProcess {
