@@ -199,7 +199,7 @@ TEST_F(ConfigToolEndToEnd, OnAFullDiskOkReportsTheFailureAndTheOldFileStaysWhole
     fs::permissions(wrapper, fs::perms::owner_all);
     testsupport::ChildProcess tool(wrapper.string(), dir_, errorLog_);
     const std::string window = tool.waitForWindow("--onlyvisible --name '^Velmora Config$'");
-    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << errors();
+    ASSERT_FALSE(window.empty()) << "the dialog never appeared: " << tool.errorOutput();
     ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
     ASSERT_TRUE(run("xdotool key Return"));
     EXPECT_EQ(tool.waitForExit(), 1);

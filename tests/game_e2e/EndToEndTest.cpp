@@ -255,9 +255,9 @@ class GameOnDamagedData : public GameEndToEnd {
     }
 
     void expectCleanStop(testsupport::ChildProcess& game, int signal) {
-        ASSERT_TRUE(game.running()) << readText(errorLog_);
+        ASSERT_TRUE(game.running()) << game.errorOutput();
         game.signal(signal);
-        EXPECT_EQ(game.waitForExit(), 0) << readText(errorLog_);
+        EXPECT_EQ(game.waitForExit(), 0) << game.errorOutput();
         const std::string errors = readText(errorLog_);
         EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;

@@ -105,7 +105,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
     {
         testsupport::ChildProcess game(program("first", "velmora"), elsewhere, root_ / "first-game.stderr");
         const std::string window = game.waitForWindow("--name '^Velmora$'");
-        ASSERT_FALSE(window.empty()) << "no game window: " << readAll(root_ / "first-game.stderr");
+        ASSERT_FALSE(window.empty()) << "no game window: " << game.errorOutput();
         // No config.cfg yet: full screen, the title scaled up to the 1280 x 1024 display.
         const testsupport::Shot title = waitForTitle(window, "install-title.png", 1280, 1024);
         EXPECT_GT(title.count(0, 0, 1280, 512, yellowText), 300) << "no title screen";
@@ -135,7 +135,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
         testsupport::ChildProcess tool(program("first", "velmora-config"), elsewhere,
                                        root_ / "config.stderr");
         const std::string window = tool.waitForWindow("--onlyvisible --name '^Velmora Config$'");
-        ASSERT_FALSE(window.empty()) << "no settings dialog: " << readAll(root_ / "config.stderr");
+        ASSERT_FALSE(window.empty()) << "no settings dialog: " << tool.errorOutput();
         ASSERT_TRUE(run("xdotool windowfocus --sync " + window));
         for (int id : {configtool::kRes640x480, configtool::kFullscreen, configtool::kOk}) {
             const configtool::PixelRect r = configtool::toPixels(
@@ -145,7 +145,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
             ASSERT_TRUE(run("xdotool mousemove --sync --window " + window + " " + std::to_string(x) + " " +
                             std::to_string(r.y + r.h / 2) + " click 1"));
         }
-        EXPECT_EQ(tool.waitForExit(), 0) << readAll(root_ / "config.stderr");
+        EXPECT_EQ(tool.waitForExit(), 0) << tool.errorOutput();
     }
     const std::string settings = readAll(userFolder() / "config.cfg");
     ASSERT_EQ(settings.rfind("640 480 0 ", 0), 0u) << settings;
@@ -159,7 +159,7 @@ TEST_F(InstalledGame, RunsFromItsOwnFolderAndSurvivesAnUpdate) {
     {
         testsupport::ChildProcess game(program("second", "velmora"), elsewhere, root_ / "second-game.stderr");
         const std::string window = game.waitForWindow("--name '^Velmora$'");
-        ASSERT_FALSE(window.empty()) << "no game window: " << readAll(root_ / "second-game.stderr");
+        ASSERT_FALSE(window.empty()) << "no game window: " << game.errorOutput();
         // The settings written by the dialog are read: a 640 x 480 window.
         EXPECT_EQ(windowSize(window), std::make_pair(640, 480));
         const testsupport::Shot title = waitForTitle(window, "install-windowed.png", 640, 480);
