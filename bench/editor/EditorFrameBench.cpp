@@ -13,6 +13,7 @@
 
 #include "editor/EditorPlatform.h"
 #include "editor/Prompts.h"
+#include "platform/MemoryPolicy.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string battlefield = argc >= 3 ? argv[2] : "Maps/Ashfields.bfd";
+    // The editor's own start: the allocator keeps what it frees.
+    platform::keepFreedMemory();
     shell::GameConfig config;
     config.width = 1024;
     config.height = 768;
