@@ -164,7 +164,7 @@ void chooseThrow(const Army& army, Soldier& s, const Soldier& e, float d, float 
 }
 
 void takeCover(Soldier& s, const Soldier& e, const world::Terrain& terrain, const Army& enemy) {
-    const bool threatened = s.underFire > 0.0f || bulletsNear(s, enemy.bullets);
+    const bool threatened = s.underFire > 0.0f || enemyBulletsNear(s, enemy);
     if (s.crouchCooldown <= 0.0f && s.crouchTimer <= 0.0f && threatened &&
         crouchGivesCover(s, terrain, e.x, e.y - 14.0f)) {
         const int r = std::rand() % 15;

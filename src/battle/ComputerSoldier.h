@@ -31,6 +31,11 @@ bool bulletsNear(const Soldier& soldier, const Bullets& bullets) {
     return false;
 }
 
+// Whether a bullet of the enemy army lies in that box around the soldier.
+inline bool enemyBulletsNear(const Soldier& soldier, const Army& enemy) {
+    return bulletsNear(soldier, enemy.bullets);
+}
+
 // The first other soldier of the army standing still within 15 px (strictly) of his x, or none.
 Soldier* findIdleComrade(Army& army, const Soldier& soldier);
 

@@ -16,15 +16,15 @@ constexpr double kTickRadians = 0.01745277777777778;
 
 void ClassChoice::step(bool upDown, bool downDown) {
     if (upDown) {
-        if (!keyLatch && --selectedClass < 0)
+        if (!classKeyLatch && --selectedClass < 0)
             selectedClass = 3;
-        keyLatch = true;
+        classKeyLatch = true;
     } else if (downDown) {
-        if (!keyLatch && ++selectedClass > 3)
+        if (!classKeyLatch && ++selectedClass > 3)
             selectedClass = 0;
-        keyLatch = true;
+        classKeyLatch = true;
     } else {
-        keyLatch = false;
+        classKeyLatch = false;
     }
 }
 

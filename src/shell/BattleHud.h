@@ -14,12 +14,12 @@ namespace shell {
 // screen. The latch makes one press one step.
 struct ClassChoice {
     int selectedClass = battle::Assault;
-    bool keyLatch = false;
+    bool classKeyLatch = false;
 
     // Respawn screen: up steps back, down steps forward, each wrapping over the four classes.
     void step(bool upDown, bool downDown);
     // While a soldier is steered: a key held when he lands must not change the next choice.
-    void holdLatch(bool upDown, bool downDown) { keyLatch = upDown || downDown; }
+    void holdLatch(bool upDown, bool downDown) { classKeyLatch = upDown || downDown; }
 };
 
 constexpr std::uint32_t kMarkerColour = 0x90FFFFFFu;

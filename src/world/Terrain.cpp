@@ -98,7 +98,7 @@ TriangleTest TriangleTest::of(const TerrainPolygon& p) {
             cross < 0};
 }
 
-bool TerrainPolygon::contains(float px, float py) const {
+bool TerrainPolygon::pointInTriangle(float px, float py) const {
     return TriangleTest::of(*this).holds(px, py);
 }
 
@@ -267,7 +267,7 @@ TerrainPolygon* lastPolygonAt(const PolygonColumns& columns, const std::vector<T
     }
     TerrainPolygon* found = nullptr;
     for (TerrainPolygon& p : polygons) {
-        if (counted(p) && inStrictBox(p, x, y) && p.contains(x, y))
+        if (counted(p) && inStrictBox(p, x, y) && p.pointInTriangle(x, y))
             found = &p;
     }
     return found;

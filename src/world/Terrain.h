@@ -44,11 +44,11 @@ struct TerrainPolygon {
     std::int32_t state = kStateSolid;
 
     void computeExtremes();
-    bool contains(float px, float py) const;  // the triangle test alone, without the box
+    bool pointInTriangle(float px, float py) const;  // the triangle test alone, without the box
 };
 
 // The triangle test with the numbers it takes from the corners worked out beforehand, so the
-// point queries can keep them per polygon; TerrainPolygon::contains works them out each time.
+// point queries can keep them per polygon; TerrainPolygon::pointInTriangle works them out each time.
 struct TriangleTest {
     float ax, ay, bx, by, cx, cy;
     float e1x, e1y, e2x, e2y;  // the first two edges in whole pixels

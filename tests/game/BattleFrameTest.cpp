@@ -148,7 +148,7 @@ TEST(BattleFrame, KeyHeldWhenTheSoldierDiesDoesNotChangeTheNextClass) {
     waitForSoldier(rig);
     rig.keyboard.press(kUp);
     rig.frame();
-    EXPECT_TRUE(rig.game->classChoice().keyLatch);
+    EXPECT_TRUE(rig.game->classChoice().classKeyLatch);
     rig.game->playerSoldier()->dead = true;
     rig.frame();
     EXPECT_EQ(rig.game->playerSoldier(), nullptr);

@@ -38,7 +38,7 @@ TEST(TerrainPoint, BoundingBoxIsStrict) {
     Terrain t;
     addTriangle(t, {0, 0}, {10, 0}, {0, 10});
     // On the box edges the triangle test alone would accept these points.
-    EXPECT_TRUE(t.firstPolygon()->contains(0, 5));
+    EXPECT_TRUE(t.firstPolygon()->pointInTriangle(0, 5));
     EXPECT_EQ(t.findPolygonAt(0, 5, true), nullptr);
     EXPECT_EQ(t.findPolygonAt(5, 0, true), nullptr);
     EXPECT_NE(t.findPolygonAt(0.001f, 5, true), nullptr);
