@@ -21,16 +21,27 @@ bool Playlist::load(const std::string& fileName) {
     std::string text;
     if (platform::readRegularFile(fileName, kMaxListBytes, text) != platform::ReadResult::Ok)
         return false;
-    std::istringstream in(std::move(text));
+    std::istringstream in(text);
     in.imbue(std::locale::classic());
     int n = 0;
     if (!(in >> n) || n == 0)
         return false;
     for (int i = 0; i < n; ++i) {
         std::string name;
-        float percent = 0.0f;
-        if (!(in >> name >> percent))
+        if (!(in >> name))
             break;
+        // The volume is read as C reads a float: "inf", "nan" and values beyond a float's range
+        // are numbers too (not finite ones, which `add` refuses), where a stream would stop.
+        in >> std::ws;
+        const std::streamoff at = in.tellg();
+        if (at < 0)
+            break;
+        const char* start = text.c_str() + at;
+        char* end = nullptr;
+        const float percent = std::strtof(start, &end);
+        if (end == start)
+            break;
+        in.seekg(at + (end - start));
         add(name, percent / 100.0f);  // a refused name or volume just skips the pair
     }
     return true;

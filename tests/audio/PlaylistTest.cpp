@@ -51,6 +51,11 @@ TEST(Playlist, LoadReadsOnlyWhatTheFileHolds) {
         {"empty", "", false, {}},
         {"bad_volume", "2 a.ogg 100 b.ogg loud c.ogg 10", true, {"a.ogg"}},
         {"crlf", "2\r\na.ogg 100\r\nb.ogg 60\r\n", true, {"a.ogg", "b.ogg"}},
+        // Volumes that are numbers but not finite ones skip their pair and the list goes on.
+        {"huge_volume", "3 a.ogg 1e39 b.ogg 50 c.ogg 100", true, {"b.ogg", "c.ogg"}},
+        {"inf_volume", "2 a.ogg inf b.ogg 50", true, {"b.ogg"}},
+        {"nan_volume", "3 a.ogg 60 b.ogg -nan c.ogg 50", true, {"a.ogg", "c.ogg"}},
+        {"glued_volume", "2 a.ogg 60b.ogg 50", true, {"a.ogg", "b.ogg"}},  // C stops at the b too
     };
     for (const Case& c : cases) {
         audio::Playlist list;
