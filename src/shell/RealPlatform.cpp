@@ -6,8 +6,8 @@ namespace shell {
 
 std::unique_ptr<RealPlatform> RealPlatform::open(const GameConfig& config, std::string& error) {
     std::unique_ptr<RealPlatform> platform(new RealPlatform());
-    platform->window_ =
-        platform::SdlWindow::create("Velmora", config.width, config.height, config.fullscreen, error);
+    platform->window_ = platform::SdlWindow::create("Velmora", config.width, config.height, config.fullscreen,
+                                                    error, platform::WindowPlacement::TopLeft);
     if (!platform->window_)
         return nullptr;
     // Drawn by the content generator into the data tree; a window without it still works.

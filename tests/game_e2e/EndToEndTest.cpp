@@ -116,6 +116,8 @@ TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {
     testsupport::ChildProcess game(gBinary, dir_, fs::path(gArtefactDir) / "game.stderr.txt");
     const std::string window = waitForWindow(game);
     ASSERT_FALSE(window.empty()) << "no game window: " << game.errorOutput();
+    // Windowed, the game opens at the screen's top-left corner (no window manager moves it here).
+    EXPECT_EQ(testsupport::windowOrigin(window), std::make_pair(0, 0));
     // The window opens before the assets are loaded, and the fade from black takes 1.3 s more:
     // wait for the title, however slow the machine.
     Shot title;

@@ -8,7 +8,7 @@
 namespace platform {
 
 std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width, int height, bool fullscreen,
-                                             std::string& error) {
+                                             std::string& error, WindowPlacement placement) {
     if (width <= 0 || height <= 0) {
         error = "invalid window size " + std::to_string(width) + "x" + std::to_string(height);
         return nullptr;
@@ -24,8 +24,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    int x = SDL_WINDOWPOS_CENTERED;
-    int y = SDL_WINDOWPOS_CENTERED;
+    int x = placement == WindowPlacement::TopLeft ? 0 : SDL_WINDOWPOS_CENTERED;
+    int y = placement == WindowPlacement::TopLeft ? 0 : SDL_WINDOWPOS_CENTERED;
     int w = width;
     int h = height;
     SDL_DisplayMode desktop;

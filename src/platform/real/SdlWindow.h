@@ -9,12 +9,17 @@ struct SDL_Window;
 
 namespace platform {
 
+// Where a windowed window opens: at the screen's top-left corner (the game's), or where the
+// desktop centres it (the editor's).
+enum class WindowPlacement { TopLeft, Centred };
+
 class SdlWindow : public Window {
   public:
     // Windowed: a fixed-size window whose client area is width x height. Fullscreen: the desktop's
     // mode; the device scales its width x height back buffer to fit. nullptr and `error` on failure.
     static std::unique_ptr<SdlWindow> create(const std::string& title, int width, int height, bool fullscreen,
-                                             std::string& error);
+                                             std::string& error,
+                                             WindowPlacement placement = WindowPlacement::Centred);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
