@@ -147,7 +147,7 @@ TEST_F(ConfigToolEndToEnd, CursorKeysThenOkWritesTheFile) {
                       configtool::unitsToPixelsY(configtool::kDialogHeightUnits), wx, wy);
 
     ASSERT_TRUE(click(window, configtool::kOk));
-    EXPECT_EQ(tool.waitForExit(), 0) << errors();
+    EXPECT_EQ(tool.waitForExit(), 0) << tool.errorOutput();
     EXPECT_EQ(configFile(), "800 600 1 1 0 1 ");
 }
 
@@ -161,7 +161,7 @@ TEST_F(ConfigToolEndToEnd, EscapeLeavesTheFileUnchanged) {
     ASSERT_TRUE(click(window, configtool::kRes640x480));
     ASSERT_TRUE(click(window, configtool::kMusic));
     ASSERT_TRUE(run("xdotool key Escape"));
-    EXPECT_EQ(tool.waitForExit(), 0) << errors();
+    EXPECT_EQ(tool.waitForExit(), 0) << tool.errorOutput();
     EXPECT_EQ(configFile(), before);
 }
 
@@ -222,7 +222,7 @@ TEST_F(ConfigToolEndToEnd, EnterOnAFocusedCancelButtonCancels) {
     // The focus starts on OK, the first control; Tab moves it to Cancel.
     ASSERT_TRUE(run("xdotool key Tab"));
     ASSERT_TRUE(run("xdotool key Return"));
-    EXPECT_EQ(tool.waitForExit(), 0) << errors();
+    EXPECT_EQ(tool.waitForExit(), 0) << tool.errorOutput();
     EXPECT_EQ(configFile(), before);
 }
 
