@@ -3,7 +3,9 @@
 // images, the tool panel and the message log. Owned by the editor program; the tools, the panel
 // and the prompts each take it by reference.
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/EditorAssets.h"
 #include "editor/EditorMap.h"
@@ -44,6 +46,8 @@ struct Editor {
     Grid grid;
     std::string mapFile;
     bool helpShown = false;
+    // The map check's findings when there are more than the log shows at once; any key closes.
+    std::vector<std::string> findings;
     PlayTest playTest;
 
     // A log message that restarts the log's aging.

@@ -1,10 +1,5 @@
 #include "editor/PlayTest.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <system_error>
-
 #include "editor/Editor.h"
 #include "editor/Prompts.h"
 
@@ -19,13 +14,12 @@ void PlayTest::start(Editor& e) {
         e.report("Play-test failed - game not found");
         return;
     }
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     removeFile();
-    file_ = ((error ? std::filesystem::path(".") : folder) /
-             ("velmora-playtest-" + std::to_string(::getpid()) + ".bfd"))
-                .string();
-    if (!writeMap(e, file_)) {
+    // A folder of its own with a random name: in the shared temporary folder another user could
+    // plant a link at a foreseeable name and have the map written over one of our files.
+    const std::optional<std::string> text = mapText(e);
+    if (!text || !folder_.create("velmora-playtest-") ||
+        !folder_.writeNewFile("playtest.bfd", *text, &file_)) {
         e.report("Play-test failed - cannot save the map");
         removeFile();
         return;
@@ -49,10 +43,7 @@ void PlayTest::poll(Editor& e) {
 }
 
 void PlayTest::removeFile() {
-    if (file_.empty())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(file_, ignored);
+    folder_.remove();
     file_.clear();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// Trying the map in the game: the map goes to a temporary file, the game starts straight into a
-// battle on it, and the editor carries on; when the game ends the file goes and the log says so.
+// Trying the map in the game: the map goes to a file in a private temporary folder, the game
+// starts straight into a battle on it, and the editor carries on; when the game ends (or the
+// editor quits) the file and its folder go and the log says so.
 #include <string>
 
+#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 
 namespace editor {
@@ -21,7 +23,7 @@ class PlayTest {
         launcher_ = launcher;
         gameProgram_ = std::move(gameProgram);
     }
-    // Saves the map to a temporary file and starts the game on it (F5).
+    // Saves the map to a private temporary file and starts the game on it (F5).
     void start(Editor& editor);
     // Once a frame: notices the end of the game.
     void poll(Editor& editor);
@@ -33,6 +35,7 @@ class PlayTest {
 
     platform::ProcessLauncher* launcher_ = nullptr;
     std::string gameProgram_;
+    platform::PrivateFolder folder_;
     std::string file_;
     bool running_ = false;
 };

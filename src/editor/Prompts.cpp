@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "editor/MapCheck.h"
 #include "world/BattlefieldFile.h"
 
 namespace editor {
@@ -96,11 +95,12 @@ bool writeMap(const Editor& e, const std::string& fileName) {
                                   settings);
 }
 
+std::optional<std::string> mapText(const Editor& e) {
+    const EditorMap& map = *e.map;
+    return world::battlefieldText(map.terrain, map.background, map.foreground, map.objects, mapSettings(e));
+}
+
 void saveMap(Editor& e, const std::string& fileName) {
-    // Warnings first, so the outcome of the save is the newest line.
-    for (const std::string& warning :
-         checkMap(*e.map, {e.state.alliedFlags, e.state.axisFlags}, e.screenWidth))
-        e.report(warning);
     const bool saved = writeMap(e, fileName);
     e.report(saved ? "Map saved" : "Save failure - disk error");
     if (saved)

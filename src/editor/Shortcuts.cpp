@@ -41,8 +41,53 @@ void Shortcuts::remember(const Editor& e) {
         wasDown_[i] = e.keyboard.isDown(kKeys[i]);
 }
 
+void Shortcuts::showFindings(Editor& e, int linesToFollow) {
+    std::vector<std::string> lines =
+        checkMap(*e.map, {e.state.alliedFlags, e.state.axisFlags}, e.screenWidth);
+    if (lines.empty()) {
+        e.report("Check: no problems found");
+        return;
+    }
+    // A log line that pushes out another one unread would hide a finding.
+    if (static_cast<int>(lines.size()) + linesToFollow <= MessageLog::kLines) {
+        for (const std::string& line : lines)
+            e.report(line);
+        return;
+    }
+    e.findings = std::move(lines);
+    keysAtOpen_ = keysDown(e);
+}
+
+Shortcuts::KeySet Shortcuts::keysDown(const Editor& e) {
+    KeySet down;
+    for (int key = 1; key < static_cast<int>(down.size()); ++key)
+        down[static_cast<std::size_t>(key)] = e.keyboard.isDown(key);
+    return down;
+}
+
+bool Shortcuts::closeFindingsOnKey(Editor& e) {
+    if (e.findings.empty())
+        return false;
+    // Keys already held when the list opened (the F7 itself) close it only once pressed again.
+    const KeySet now = keysDown(e);
+    for (std::size_t key = 1; key < now.size(); ++key) {
+        if (now[key] && !keysAtOpen_[key]) {
+            e.findings.clear();
+            break;
+        }
+    }
+    for (std::size_t key = 1; key < now.size(); ++key)
+        keysAtOpen_[key] = keysAtOpen_[key] && now[key];
+    return true;
+}
+
 void Shortcuts::run(Editor& e) {
     e.playTest.poll(e);
+    // While the findings are shown, a key only closes them.
+    if (closeFindingsOnKey(e)) {
+        remember(e);
+        return;
+    }
     const ToolPanel& p = e.panel;
     const bool promptOpen =
         p.saveMap && (p.saveMap->switchedOn || p.loadMap->switchedOn || p.graphicsDirectory->switchedOn);
@@ -74,24 +119,25 @@ void Shortcuts::run(Editor& e) {
         }
         if (pressed(e, vk::F1))
             e.helpShown = !e.helpShown;
-        if (pressed(e, vk::F1 + 4))
+        if (pressed(e, vk::F1 + 4)) {
+            // A broken map costs a start of the game: say what is wrong, and start it anyway.
+            showFindings(e, 1);
             e.playTest.start(e);
-        if (pressed(e, vk::F1 + 6)) {
-            const auto warnings = checkMap(*e.map, {e.state.alliedFlags, e.state.axisFlags}, e.screenWidth);
-            for (const std::string& w : warnings)
-                e.report(w);
-            if (warnings.empty())
-                e.report("Check: no problems found");
         }
+        if (pressed(e, vk::F1 + 6))
+            showFindings(e, 0);
     }
     remember(e);
 }
 
-void Shortcuts::drawHelp(Editor& e, render::GraphicsDevice& graphics) {
+namespace {
+
+// A shaded box in the middle of the view with one text line per row.
+void drawTextBox(Editor& e, render::GraphicsDevice& graphics, const std::vector<std::string>& lines) {
     platform::DrawDevice* device = graphics.device();
-    if (!e.helpShown || !device)
+    if (!device)
         return;
-    const float w = 460.0f, h = 20.0f + 12.0f * static_cast<float>(kHelpLineCount);
+    const float w = 460.0f, h = 20.0f + 12.0f * static_cast<float>(lines.size());
     const float x = static_cast<float>(e.screenWidth / 2) - w / 2,
                 y = static_cast<float>(e.screenHeight / 2) - h / 2;
     constexpr std::uint32_t kShade = 0xE0202020u;
@@ -100,8 +146,22 @@ void Shortcuts::drawHelp(Editor& e, render::GraphicsDevice& graphics) {
         platform::screenVertex(x + w, y + h, kShade), platform::screenVertex(x, y + h, kShade)};
     device->setTexture(nullptr);
     device->draw(platform::Primitive::TriangleFan, 2, box);
-    for (int i = 0; i < kHelpLineCount; ++i)
-        e.assets.font.draw(x + 12, y + 16 + 12 * static_cast<float>(i), 0xFFFFFFFFu, kHelpLines[i], false);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        e.assets.font.draw(x + 12, y + 16 + 12 * static_cast<float>(i), 0xFFFFFFFFu, lines[i], false);
+}
+
+}  // namespace
+
+void Shortcuts::drawHelp(Editor& e, render::GraphicsDevice& graphics) {
+    if (!e.findings.empty()) {
+        const std::string title =
+            "Map check - " + std::to_string(e.findings.size()) + " findings (any key closes)";
+        std::vector<std::string> lines = {title, ""};
+        lines.insert(lines.end(), e.findings.begin(), e.findings.end());
+        drawTextBox(e, graphics, lines);
+    } else if (e.helpShown) {
+        drawTextBox(e, graphics, std::vector<std::string>(kHelpLines, kHelpLines + kHelpLineCount));
+    }
 }
 
 }  // namespace editor

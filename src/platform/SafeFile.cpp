@@ -161,7 +161,8 @@ bool replaceFile(const std::string& path, std::string_view contents) {
     int fd = -1;
     for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporaryName(directory, attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        // O_EXCL never opens an entry that is already there, a planted link included.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
@@ -191,6 +192,18 @@ bool replaceFile(const std::string& path, std::string_view contents) {
         ::close(dir);
     }
     return true;
+}
+
+bool createNewFile(const std::string& path, std::string_view contents, unsigned mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          static_cast<mode_t>(mode & 07777));
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, contents);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
 }
 
 }  // namespace platform

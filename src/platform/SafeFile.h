@@ -39,4 +39,9 @@ ReadResult readRegularFile(const std::string& path, std::uint64_t maxBytes, std:
 // False, with the old file untouched and no temporary file left behind, on any failure.
 bool replaceFile(const std::string& path, std::string_view contents);
 
+// Creates a new file at `path` with `contents` and the permission bits `mode` (less the umask).
+// Never follows a symbolic link and never replaces anything already at `path`. False, with no
+// file left behind, on any failure.
+bool createNewFile(const std::string& path, std::string_view contents, unsigned mode = 0600);
+
 }  // namespace platform

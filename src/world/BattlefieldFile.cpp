@@ -252,16 +252,28 @@ bool themeDirectoryReadsBack(const std::string& directory) {
 }
 
 int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& background,
-                    OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings) {
+                    OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings,
+                    std::string* bytes) {
     std::string text;
     const platform::ReadResult read = platform::readRegularFile(fileName, kMaxBattlefieldFileBytes, text);
     if (read == platform::ReadResult::CannotOpen || read == platform::ReadResult::ReadError)
         return kLoadCannotOpen;
+    // Too large: broken, without a byte of it read.
+    const int result = read == platform::ReadResult::Ok
+                           ? loadBattlefieldText(text, terrain, background, foreground, objects, settings)
+                           : loadBattlefieldText({}, terrain, background, foreground, objects, settings);
+    if (bytes)
+        *bytes = std::move(text);
+    return result;
+}
+
+int loadBattlefieldText(std::string_view text, Terrain& terrain, OverlayList& background,
+                        OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings) {
     terrain.clear();
     background.clear();
     foreground.clear();
     objects.clear();
-    if (read == platform::ReadResult::Ok &&
+    if (!text.empty() && text.size() <= kMaxBattlefieldFileBytes &&
         parseInto(text, terrain, background, foreground, objects, settings))
         return kLoadOk;
     // A broken file leaves nothing half-read behind.
@@ -275,10 +287,17 @@ int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& 
 bool saveBattlefield(const std::string& fileName, const Terrain& terrain, const OverlayList& background,
                      const OverlayList& foreground, const MapObjects& objects,
                      const BattlefieldSettings& settings) {
+    const std::optional<std::string> text =
+        battlefieldText(terrain, background, foreground, objects, settings);
+    return text && platform::replaceFile(fileName, *text);
+}
+
+std::optional<std::string> battlefieldText(const Terrain& terrain, const OverlayList& background,
+                                           const OverlayList& foreground, const MapObjects& objects,
+                                           const BattlefieldSettings& settings) {
     if (!themeDirectoryReadsBack(settings.themeDirectory))
-        return false;
-    return platform::replaceFile(fileName,
-                                 formatBattlefield(terrain, background, foreground, objects, settings));
+        return std::nullopt;
+    return formatBattlefield(terrain, background, foreground, objects, settings);
 }
 
 }  // namespace world

@@ -2,7 +2,9 @@
 // The .bfd battlefield file: one line of blank-separated decimal numbers ending in the name of
 // the graphics theme directory. One reader and one writer serve the game and the editor.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace world {
 
@@ -34,8 +36,13 @@ enum LoadResult : int {
 
 // Empties and refills the lists; the settings are written only when the whole file was read.
 // Polygons and overlays keep theme slot numbers, the lists' images are not touched.
+// `bytes`, when given, receives the text that was read (empty when the file was too large).
 int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& background,
-                    OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings);
+                    OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings,
+                    std::string* bytes = nullptr);
+// The same from a file's text already in memory: kLoadOk or kLoadBroken.
+int loadBattlefieldText(std::string_view text, Terrain& terrain, OverlayList& background,
+                        OverlayList& foreground, MapObjects& objects, BattlefieldSettings& settings);
 
 // Replaces the file whole or not at all (see platform::replaceFile: the old file's mode is kept,
 // links are written through, the data is on the disk before the rename). A theme directory that
@@ -44,6 +51,12 @@ int loadBattlefield(const std::string& fileName, Terrain& terrain, OverlayList& 
 bool saveBattlefield(const std::string& fileName, const Terrain& terrain, const OverlayList& background,
                      const OverlayList& foreground, const MapObjects& objects,
                      const BattlefieldSettings& settings);
+
+// The text saveBattlefield writes, for a caller that stores it elsewhere; nullopt when the theme
+// directory would not read back (see themeDirectoryReadsBack).
+std::optional<std::string> battlefieldText(const Terrain& terrain, const OverlayList& background,
+                                           const OverlayList& foreground, const MapObjects& objects,
+                                           const BattlefieldSettings& settings);
 
 // True for a theme directory the loader accepts: 1..255 characters, relative, no ".." part.
 bool isSafeThemeDirectory(const std::string& directory);

@@ -1,11 +1,16 @@
 // Undo and redo, the grid, the map check, Ctrl+S, the play-test and the help overlay.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "EditorRig.h"
 #include "editor/Grid.h"
 #include "editor/MapCheck.h"
 #include "editor/Prompts.h"
+#include "platform/PrivateFolder.h"
 #include "world/BattlefieldFile.h"
 
 namespace editor_test {
@@ -293,15 +298,82 @@ TEST(MapCheck, EachProblemIsFoundAndACleanMapHasNone) {
     EXPECT_EQ(lines[0], "Check: the battlefield is 1000 pixels wide, narrower than the screen (1024)");
 }
 
-TEST(MapCheck, F7AndEverySaveReportButNeverRefuse) {
+class FakeLauncher : public platform::ProcessLauncher {
+  public:
+    std::vector<std::string> arguments;
+    std::string fileSeen;
+    bool alive = false;
+    bool start(const std::vector<std::string>& a) override {
+        arguments = a;
+        std::ifstream in(a.at(2));
+        std::getline(in, fileSeen);
+        alive = true;
+        return true;
+    }
+    bool running() override { return alive; }
+};
+
+// Findings that fit in the log go there; more go to an overlay that any key closes. A save
+// logs its outcome alone.
+TEST(MapCheck, F7AndF5ShowEveryFindingASaveLogsOnlyItsOutcome) {
     Rig rig;
     rig.map().terrain.addVertex(10, -10);
+    const auto few = editor::checkMap(rig.map(), {1, 1}, 800);
+    ASSERT_FALSE(few.empty());
+    ASSERT_LE(few.size(), 5u);
     rig.tap(vk::F1 + 6);
-    EXPECT_EQ(rig.logLines()[4], "Check: the battlefield is 10 pixels wide, narrower than the screen (800)");
+    EXPECT_EQ(rig.lastLog(), few.back());
+    EXPECT_EQ(rig.logLines()[few.size() - 1], few.back());
+
+    const auto before = rig.logLines();
     editor::saveMap(rig.ed(), "Lone.bfd");
-    EXPECT_EQ(rig.lastLog(), "Map saved");
     EXPECT_TRUE(std::filesystem::exists("Lone.bfd"));
-    EXPECT_TRUE(rig.logLines()[3].rfind("Check:", 0) == 0);
+    EXPECT_EQ(rig.lastLog(), "Map saved");
+    // Exactly one line more: the save's own.
+    auto expected = before;
+    const auto empty = std::find(expected.begin(), expected.end(), std::string());
+    if (empty != expected.end()) {
+        *empty = "Map saved";
+    } else {
+        expected.erase(expected.begin());
+        expected.push_back("Map saved");
+    }
+    EXPECT_EQ(rig.logLines(), expected);
+
+    // A map with more to say than five lines.
+    auto& m = rig.map();
+    auto* a = m.terrain.addVertex(0, -100);
+    auto* b = m.terrain.addVertex(10, -100);
+    m.terrain.addPolygon(a, b, m.terrain.addVertex(5, 0), 0);
+    m.terrain.addPolygon(a, b, m.terrain.addVertex(20, -100), 0);
+    m.objects.addFlag(501, -400);
+    m.objects.addFlag(600, -400);
+    m.objects.addFlag(700, -400);
+    m.objects.addZone(300, -400);
+    const auto many = editor::checkMap(m, {1, 1}, 800);
+    ASSERT_GT(many.size(), 5u);
+    const auto logBefore = rig.logLines();
+    rig.tap(vk::F1 + 6);
+    rig.frame();
+    auto texts = rig.texts();
+    for (const std::string& finding : many)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), finding), texts.end()) << finding;
+    EXPECT_EQ(rig.logLines(), logBefore);
+    rig.frame();  // stays until a key is pressed
+    texts = rig.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), many.front()), texts.end());
+    rig.tap('Q');
+    texts = rig.texts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), many.front()), texts.end());
+
+    // F5 shows them too, and the game starts all the same.
+    FakeLauncher launcher;
+    rig.program->setPlayTest(&launcher, "/opt/game");
+    rig.tap(vk::F1 + 4);
+    EXPECT_FALSE(launcher.arguments.empty());
+    EXPECT_EQ(rig.lastLog(), "Play-test started");
+    texts = rig.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), many.back()), texts.end());
 }
 
 TEST(SaveInPlace, CtrlSSavesToTheKnownNameOrOpensThePrompt) {
@@ -330,23 +402,39 @@ TEST(SaveInPlace, CtrlSSavesToTheKnownNameOrOpensThePrompt) {
               mapBytes(rig));
 }
 
-class FakeLauncher : public platform::ProcessLauncher {
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
   public:
-    std::vector<std::string> arguments;
-    std::string fileSeen;
-    bool alive = false;
-    bool start(const std::vector<std::string>& a) override {
-        arguments = a;
-        std::ifstream in(a.at(2));
-        std::getline(in, fileSeen);
-        alive = true;
-        return true;
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
     }
-    bool running() override { return alive; }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
 };
 
-TEST(PlayTest, F5SavesATemporaryCopyStartsTheGameAndNoticesItsEnd) {
+TEST(PlayTest, F5WritesAPrivateCopyStartsTheGameAndRemovesTheCopyAtItsEnd) {
     Rig rig;
+    // Another user's links, planted where a temporary copy could be foreseen, to a file of ours.
+    const std::filesystem::path shared = std::filesystem::current_path() / "shared-tmp";
+    std::filesystem::create_directory(shared);
+    const ScopedEnv tmp("TMPDIR", shared.string());
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", shared.string());
+    { std::ofstream("precious.txt") << "my own work\n"; }
+    const auto precious = std::filesystem::absolute("precious.txt");
+    for (const std::string& name : {"velmora-playtest-" + std::to_string(::getpid()) + ".bfd",
+                                    std::string("velmora-playtest.bfd"), std::string("playtest.bfd")})
+        std::filesystem::create_symlink(precious, shared / name);
+
     FakeLauncher launcher;
     rig.program->setPlayTest(&launcher, "/opt/game");
     rig.map().terrain.addVertex(10, -10);
@@ -354,18 +442,54 @@ TEST(PlayTest, F5SavesATemporaryCopyStartsTheGameAndNoticesItsEnd) {
     ASSERT_EQ(launcher.arguments.size(), 7u);
     EXPECT_EQ(launcher.arguments[0], "/opt/game");
     EXPECT_EQ(launcher.arguments[1], "--battlefield");
-    const std::string file = launcher.arguments[2];
-    EXPECT_FALSE(launcher.fileSeen.empty());
+    const std::filesystem::path file = launcher.arguments[2];
     EXPECT_EQ(rig.lastLog(), "Play-test started");
+    std::ifstream in(precious);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "my own work\n");
+    // The game got the map, from a folder of the shared one that only this user may enter.
+    std::string bytes = mapBytes(rig);
+    if (!bytes.empty() && bytes.back() == '\n')
+        bytes.pop_back();
+    EXPECT_EQ(launcher.fileSeen, bytes);
+    EXPECT_EQ(file.parent_path().parent_path(), shared);
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
     EXPECT_EQ(rig.map().terrain.vertexCount(), 1);
-    EXPECT_TRUE(std::filesystem::exists(file));
+    // The map check's findings came up too; a key closes them.
+    EXPECT_FALSE(rig.ed().findings.empty());
+    rig.tap('Q');
+
     rig.tap(vk::F1 + 4);  // one at a time
     EXPECT_EQ(rig.lastLog(), "Play-test already running");
     launcher.alive = false;
     rig.frame();
     EXPECT_EQ(rig.lastLog(), "Play-test ended");
     EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
     EXPECT_FALSE(std::filesystem::exists(".bfd"));
+}
+
+TEST(PlayTest, APrivateFolderNeverWritesThroughALinkAndRemovesOnlyWhatItWrote) {
+    ScratchDirectory scratch;
+    platform::PrivateFolder folder;
+    ASSERT_TRUE(folder.create("velmora-test-", std::filesystem::current_path().string()));
+    { std::ofstream("precious.txt") << "mine"; }
+    std::filesystem::create_symlink(std::filesystem::absolute("precious.txt"),
+                                    std::filesystem::path(folder.path()) / "planted.bfd");
+    std::string path;
+    EXPECT_FALSE(folder.writeNewFile("planted.bfd", "map", &path));
+    EXPECT_FALSE(folder.writeNewFile("../escape.bfd", "map", &path));
+    EXPECT_FALSE(std::filesystem::exists("escape.bfd"));
+    std::ifstream in("precious.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "mine");
+    ASSERT_TRUE(folder.writeNewFile("map.bfd", "map", &path));
+    EXPECT_FALSE(folder.writeNewFile("map.bfd", "again"));
+    const std::string where = folder.path();
+    folder.remove();
+    // Someone else's entry keeps the folder; what this folder wrote is gone.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::path(where) / "planted.bfd"));
 }
 
 TEST(Help, F1ShowsEveryControlOverTheView) {

@@ -227,6 +227,14 @@ TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) 
     EXPECT_GT(battle.count(0, 520, 800, 600, brown), 800 * 80 / 3);
     EXPECT_GT(battle.count(0, 0, 800, 200, sky), 800 * 200 / 2);
 
+    // The map the game was given, in a private folder of its own.
+    const std::string command = testsupport::capture("pgrep -af -- '--battlefiel[d]'");
+    const std::size_t at = command.find("--battlefield ");
+    ASSERT_NE(at, std::string::npos) << command;
+    const fs::path copy = command.substr(at + 14, command.find(' ', at + 14) - at - 14);
+    EXPECT_EQ(copy.filename(), "playtest.bfd");
+    EXPECT_EQ(fs::status(copy.parent_path()).permissions(), fs::perms::owner_all);
+
     // Closing the game brings the editor back, still running, and its log says so: the line
     // shows for about a second, so look at once and often.
     ASSERT_TRUE(run("pkill -TERM -f -- '--battlefiel[d]'"));
@@ -244,7 +252,7 @@ TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) 
     EXPECT_GT(ended, 20);
     ASSERT_TRUE(editor.running());
     // The temporary copy is gone; the saved map is untouched.
-    EXPECT_TRUE(testsupport::capture("ls /tmp/velmora-playtest-*.bfd 2>/dev/null").empty());
+    EXPECT_FALSE(fs::exists(copy.parent_path()));
     EXPECT_EQ(world::loadBattlefield((dir_ / "hill.bfd").string(), terrain, back, front, objects, settings),
               world::kLoadOk);
     EXPECT_EQ(terrain.polygonCount(), 2);

@@ -101,6 +101,74 @@ TEST(ImageFile, UnreadableFilesFailAndLeaveTheOutputAlone) {
     }
 }
 
+// A bottom-up BMP of one row of packed colour indices: `header` 40 (palette entries of four
+// bytes) or 12 (the old header, entries of three bytes).
+std::vector<std::uint8_t> palettedRow(int header, int width, int bpp,
+                                      const std::vector<std::uint32_t>& palette,
+                                      const std::vector<std::uint8_t>& row) {
+    const auto entryBytes = static_cast<std::uint32_t>(header == 12 ? 3 : 4);
+    const auto offset = static_cast<std::uint32_t>(14 + header + palette.size() * entryBytes);
+    std::vector<std::uint8_t> b{'B', 'M'};
+    fixtures::put32(b, offset + static_cast<std::uint32_t>(row.size()));
+    fixtures::put32(b, 0);
+    fixtures::put32(b, offset);
+    fixtures::put32(b, static_cast<std::uint32_t>(header));
+    if (header == 12) {
+        fixtures::put16(b, static_cast<unsigned>(width));
+        fixtures::put16(b, 1);
+    } else {
+        fixtures::put32(b, static_cast<std::uint32_t>(width));
+        fixtures::put32(b, 1);
+    }
+    fixtures::put16(b, 1);
+    fixtures::put16(b, static_cast<unsigned>(bpp));
+    if (header != 12) {
+        for (std::uint32_t field : {0u, static_cast<std::uint32_t>(row.size()), 2835u, 2835u,
+                                    static_cast<std::uint32_t>(palette.size()), 0u})
+            fixtures::put32(b, field);
+    }
+    for (std::uint32_t c : palette) {
+        for (std::uint32_t byte = 0; byte < entryBytes; ++byte)
+            b.push_back(byte < 3 ? static_cast<std::uint8_t>(c >> (8 * byte)) : 0);
+    }
+    b.insert(b.end(), row.begin(), row.end());
+    return b;
+}
+
+TEST(ImageFile, PalettedPixelsPastThePaletteReadAsBlackEveryTime) {
+    constexpr std::uint32_t B = 0xFF000000, W = 0xFFFFFFFF, R = 0xFFFF0000, G = 0xFF00FF00;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint32_t> pixels;
+    };
+    const Case cases[] = {
+        // Index 1 with only colour 0 in the file.
+        {"one-colour.bmp", palettedRow(40, 3, 8, {R}, {0, 1, 0, 0}), {R, B, R}},
+        // No palette at all, and bytes enough after the header for every row.
+        {"no-palette.bmp", palettedRow(40, 3, 1, {}, {0xA0, 0, 0, 0}), {B, B, B}},
+        {"old-no-palette.bmp",
+         palettedRow(12, 8, 1, {}, std::vector<std::uint8_t>(16, 0xA0)),
+         {B, B, B, B, B, B, B, B}},
+        {"four-bit.bmp", palettedRow(40, 3, 4, {G, W}, {0x12, 0x10, 0, 0}), {W, B, W}},
+        // Within the palette, the last pixel of a row sits in the low bits.
+        {"two-colour.bmp", palettedRow(40, 3, 1, {B, W}, {0xA0, 0, 0, 0}), {W, B, W}},
+        // The old header's palette has three bytes an entry; all of it is read.
+        {"old-header.bmp", palettedRow(12, 3, 4, {R, G, W}, {0x12, 0x00, 0, 0}), {G, W, R}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fixtures::tempPath(c.name);
+        fixtures::writeFile(path, c.bytes);
+        for (int read = 0; read < 3; ++read) {
+            ImageData img;
+            std::string error;
+            ASSERT_TRUE(readImageFile(path, 0, img, &error)) << error;
+            EXPECT_EQ(img.argb, c.pixels);
+        }
+    }
+}
+
 // Sets a little-endian field of a header.
 void patch(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i)

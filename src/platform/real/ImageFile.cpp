@@ -42,6 +42,14 @@ struct Header {
     std::uint64_t height = 0;
     std::uint64_t pixelBytesNeeded = 0;  // the least the file must hold after its headers
     std::uint64_t pixelBytesPresent = 0;
+    // An uncompressed BMP of 1, 4 or 8 bits: its colours come from the palette.
+    bool paletted = false;
+    std::uint32_t bitsPerPixel = 0;
+    std::uint64_t pixelOffset = 0;
+    std::uint64_t paletteOffset = 0;
+    std::uint64_t paletteEntries = 0;  // the entries the file holds, at most 2^bitsPerPixel
+    std::uint32_t paletteEntryBytes = 4;
+    bool topFirst = false;
 };
 
 // False, with `why` set, for a file that is neither a BMP nor a TGA the decoder could take.
@@ -73,6 +81,18 @@ bool readHeader(const std::string& bytes, Header& h, std::string& why) {
         if (compression == 0 || compression == 3) {
             h.pixelBytesNeeded = (h.width * bpp + 31) / 32 * 4 * h.height;
             h.pixelBytesPresent = offset < size ? size - offset : 0;
+        }
+        if (compression == 0 && (bpp == 1 || bpp == 4 || bpp == 8)) {
+            h.paletted = true;
+            h.bitsPerPixel = bpp;
+            h.pixelOffset = offset;
+            h.paletteOffset = 14 + std::uint64_t{info};
+            h.paletteEntryBytes = info == 12 ? 3 : 4;
+            h.topFirst = info != 12 && static_cast<std::int32_t>(le32(p + 22)) < 0;
+            // The palette fills the room between the headers and the pixels.
+            const std::uint64_t end = std::min(offset, size);
+            const std::uint64_t room = end > h.paletteOffset ? end - h.paletteOffset : 0;
+            h.paletteEntries = std::min<std::uint64_t>(room / h.paletteEntryBytes, 1u << bpp);
         }
         return true;
     }
@@ -130,6 +150,49 @@ struct Reader {
     }
 };
 
+void put16(std::string& out, std::uint32_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// The same paletted bitmap with a palette of every colour its pixels can name: the entries the
+// file holds, then black. The decoder looks colours up in a table holding only what the file
+// brought, so an index past it would read whatever was in memory (a different picture on every
+// load), and it miscounts the palette of the old 12-byte header. Rows are copied as they are.
+std::string withFullPalette(const std::string& bytes, const Header& h) {
+    const std::uint32_t entries = 1u << h.bitsPerPixel;
+    const std::uint32_t offset = 54 + 4 * entries;
+    const auto pixelBytes = static_cast<std::uint32_t>(h.pixelBytesNeeded);
+    std::string out = "BM";
+    out.reserve(offset + pixelBytes);
+    put32(out, offset + pixelBytes);
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, 40);
+    put32(out, static_cast<std::uint32_t>(h.width));
+    const auto height = static_cast<std::int32_t>(h.height);
+    put32(out, static_cast<std::uint32_t>(h.topFirst ? -height : height));
+    put16(out, 1);
+    put16(out, h.bitsPerPixel);
+    for (std::uint32_t field : {0u, pixelBytes, 2835u, 2835u, entries, 0u})
+        put32(out, field);
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    for (std::uint64_t i = 0; i < entries; ++i) {
+        const std::uint8_t* entry = p + h.paletteOffset + i * h.paletteEntryBytes;
+        const bool held = i < h.paletteEntries;
+        for (int c = 0; c < 3; ++c)
+            out.push_back(static_cast<char>(held ? entry[c] : 0));
+        out.push_back(0);
+    }
+    if (pixelBytes > 0)  // present: checked against the file's size before
+        out.append(bytes, h.pixelOffset, pixelBytes);
+    return out;
+}
+
 bool fail(std::string* error, const std::string& path, const std::string& why) {
     if (error)
         *error = path + ": " + why;
@@ -165,6 +228,9 @@ bool readImageFile(const std::string& path, std::uint32_t colourKey, ImageData& 
     if (header.width > limit || header.height > limit)
         return fail(error, path,
                     size + " is larger than the largest texture (" + std::to_string(limit) + ")");
+
+    if (header.paletted)
+        bytes = withFullPalette(bytes, header);
 
     Reader reader;
     reader.bytes = &bytes;
