@@ -37,7 +37,7 @@ build() {
   case $name in
     world) "$CXX" "${FLAGS[@]}" "${WORLD_SOURCES[@]}" fuzz/world/LoadBattlefieldFuzz.cpp -o "$out" ;;
     maplisting) "$CXX" "${FLAGS[@]}" "${WORLD_SOURCES[@]}" fuzz/maplisting/MapListingFuzz.cpp -o "$out" ;;
-    settings) "$CXX" "${FLAGS[@]}" src/shell/Config.cpp src/platform/SafeFile.cpp fuzz/settings/ConfigFuzz.cpp -o "$out" ;;
+    settings) "$CXX" "${FLAGS[@]}" src/app/Config.cpp src/platform/SafeFile.cpp fuzz/settings/ConfigFuzz.cpp -o "$out" ;;
     playlist) "$CXX" "${FLAGS[@]}" src/audio/Playlist.cpp src/platform/SafeFile.cpp fuzz/playlist/PlaylistFuzz.cpp -o "$out" ;;
     wav) "$CXX" "${FLAGS[@]}" src/platform/audio/WavFile.cpp src/platform/SafeFile.cpp fuzz/wav/WavFuzz.cpp -o "$out" ;;
     ogg) "$CXX" "${FLAGS[@]}" src/audio/MusicPlayer.cpp src/platform/SafeFile.cpp fuzz/ogg/OggFuzz.cpp -o "$out" \
@@ -46,7 +46,7 @@ build() {
              fuzz/image/ImageFuzz.cpp -o "$out" ;;
     font) "$CXX" "${FLAGS[@]}" src/platform/real/FontLibrary.cpp src/platform/real/GlyphBitmap.cpp \
             fuzz/font/FontFuzz.cpp -o "$out" $(pkg-config --cflags --libs freetype2 fontconfig) ;;
-    theme) "$CXX" "${FLAGS[@]}" $(pkg-config --cflags stb) src/shell/Assets.cpp src/render/*.cpp src/input/*.cpp \
+    theme) "$CXX" "${FLAGS[@]}" $(pkg-config --cflags stb) src/app/GraphicsTheme.cpp src/render/*.cpp \
              src/platform/real/ImageFile.cpp src/platform/SafeFile.cpp src/platform/FileSearch.cpp \
              src/world/BattlefieldFile.cpp src/world/Terrain.cpp src/world/PolygonColumns.cpp src/world/TerrainDraw.cpp \
              src/world/Overlays.cpp src/world/MapObjects.cpp fuzz/theme/ThemeFuzz.cpp -o "$out" ;;

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const std::string battlefield = argc >= 3 ? argv[2] : "Maps/Ashfields.bfd";
     // The editor's own start: the allocator keeps what it frees.
     platform::keepFreedMemory();
-    shell::GameConfig config;
+    app::GameConfig config;
     config.width = 1024;
     config.height = 768;
     config.fullscreen = false;

@@ -64,8 +64,8 @@ struct Options {
     bool compare = false;
 };
 
-shell::GameConfig benchConfig(int filter) {
-    shell::GameConfig config;
+app::GameConfig benchConfig(int filter) {
+    app::GameConfig config;
     config.width = kWidth;
     config.height = kHeight;
     config.fullscreen = false;
@@ -95,7 +95,7 @@ struct RunningGame {
     }
 
     bool open(int filter, std::string& error) {
-        const shell::GameConfig config = benchConfig(filter);
+        const app::GameConfig config = benchConfig(filter);
         platform = shell::RealPlatform::open(config, error);
         if (!platform)
             return false;

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "../common/Scratch.h"
+#include "app/GraphicsTheme.h"
 #include "platform/real/ImageFile.h"
 #include "platform/testing/RecordingDevice.h"
-#include "shell/Assets.h"
 #include "world/BattlefieldFile.h"
 
 namespace {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     DecodingDevice device;
-    shell::GraphicsTheme theme;
+    app::GraphicsTheme theme;
     theme.setDevice(&device);
     theme.setDirectory(root + "/" + directory);
     theme.loadGraphicsTheme();
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((s.width() == 0) != (s.height() == 0))
             std::abort();
     }
-    if (std::strlen(theme.directory()) > shell::kThemeBufferSize - 1)
+    if (std::strlen(theme.directory()) > app::kThemeBufferSize - 1)
         std::abort();
     return 0;
 }

@@ -33,7 +33,7 @@ void SettingsDialog::showDefaults() {
 void SettingsDialog::initialise() {
     showDefaults();
     // A missing or unreadable file reads as the defaults, which change nothing below.
-    const shell::ConfigValues v = shell::readConfigValues(path_);
+    const app::ConfigValues v = app::readConfigValues(path_);
     width_ = v.width;
     height_ = v.height;
     if (width_ == 640 && height_ == 480) {
@@ -121,7 +121,7 @@ void SettingsDialog::chooseKeys(bool wsad) {
 }
 
 void SettingsDialog::confirm() {
-    shell::ConfigValues v;
+    app::ConfigValues v;
     v.width = width_;
     v.height = height_;
     v.fullscreen = isChecked(kFullscreen);
@@ -129,7 +129,7 @@ void SettingsDialog::confirm() {
     v.wsad = wsad_;
     v.music = isChecked(kMusic);
     // The dialog closes either way; the outcome tells the program whether to report failure.
-    outcome_ = shell::writeConfigValues(v, path_) ? Outcome::Written : Outcome::WriteFailed;
+    outcome_ = app::writeConfigValues(v, path_) ? Outcome::Written : Outcome::WriteFailed;
 }
 
 void SettingsDialog::cancel() {

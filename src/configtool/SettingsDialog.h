@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "shell/Config.h"
+#include "app/Config.h"
 
 namespace configtool {
 
@@ -28,7 +28,7 @@ class SettingsDialog {
   public:
     enum class Outcome { Open, Written, WriteFailed, Cancelled };
 
-    explicit SettingsDialog(std::string configPath = shell::kConfigFileName);
+    explicit SettingsDialog(std::string configPath = app::kConfigFileName);
 
     // Shows the defaults, then whatever the settings file holds.
     void initialise();

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "configtool/DialogWindow.h"
 #include "configtool/SettingsDialog.h"
 #include "platform/MemoryPolicy.h"
-#include "shell/CommandLine.h"
-#include "shell/DataFolder.h"
 
 namespace {
 
@@ -42,12 +42,12 @@ namespace {
 
 int main(int argc, char** argv) {
     platform::keepFreedMemory();
-    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "configtool");
-    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
-    if (shell::answerInformationOptions(line, name, "The Velmora settings dialog: screen, keys and music."))
+    const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "configtool");
+    const app::CommandLine line = app::parseCommandLine(argc, argv);
+    if (app::answerInformationOptions(line, name, "The Velmora settings dialog: screen, keys and music."))
         return 0;
     std::string error;
-    if (!shell::enterWorkingFolder(error)) {
+    if (!app::enterWorkingFolder(error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }

@@ -20,18 +20,18 @@ bool EditorAssets::load(render::GraphicsDevice& graphics) {
         return false;
     }
     platform::DrawDevice* device = graphics.device();
-    loadInto(cursor, device, "Graphics/cursor.bmp", shell::kKeyWhite);
-    loadInto(grabCursor, device, "Graphics/cursor2.bmp", shell::kKeyWhite);
-    loadInto(vertex, device, "Graphics/vertex.bmp", shell::kKeyWhite);
-    loadInto(selectedVertex, device, "Graphics/vertex2.bmp", shell::kKeyWhite);
-    loadInto(hoveredVertex, device, "Graphics/vertex3.bmp", shell::kKeyWhite);
-    loadInto(panel, device, "Graphics/stone.bmp", shell::kKeyNone);
-    loadInto(item, device, "Graphics/stone2.bmp", shell::kKeyNone);
-    loadInto(flag, device, "Graphics/flag.bmp", shell::kKeyWhite);
-    loadInto(zone, device, "Graphics/bombzone.bmp", shell::kKeyWhite);
+    loadInto(cursor, device, "Graphics/cursor.bmp", app::kKeyWhite);
+    loadInto(grabCursor, device, "Graphics/cursor2.bmp", app::kKeyWhite);
+    loadInto(vertex, device, "Graphics/vertex.bmp", app::kKeyWhite);
+    loadInto(selectedVertex, device, "Graphics/vertex2.bmp", app::kKeyWhite);
+    loadInto(hoveredVertex, device, "Graphics/vertex3.bmp", app::kKeyWhite);
+    loadInto(panel, device, "Graphics/stone.bmp", app::kKeyNone);
+    loadInto(item, device, "Graphics/stone2.bmp", app::kKeyNone);
+    loadInto(flag, device, "Graphics/flag.bmp", app::kKeyWhite);
+    loadInto(zone, device, "Graphics/bombzone.bmp", app::kKeyWhite);
     theme.setDevice(device);
     theme.loadGraphicsTheme();
-    loadInto(background, device, "Graphics/BACKGROUND1.bmp", shell::kKeyNone);
+    loadInto(background, device, "Graphics/BACKGROUND1.bmp", app::kKeyNone);
     font.create("Arial", 8, device);
     return true;
 }

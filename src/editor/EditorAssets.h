@@ -1,9 +1,9 @@
 #pragma once
 // Every image and the font of the editor, and the graphics theme of the map being edited.
+#include "app/GraphicsTheme.h"
 #include "render/GraphicsDevice.h"
 #include "render/Sprite.h"
 #include "render/TextWriter.h"
-#include "shell/Assets.h"
 
 namespace editor {
 
@@ -19,7 +19,7 @@ struct EditorAssets {
     render::Sprite zone;
     render::Sprite background;
     // The theme's directory buffer is the editor's live graphics directory.
-    shell::GraphicsTheme theme;
+    app::GraphicsTheme theme;
     render::TextWriter font;  // "Arial" 8
 
     // Creates the device, then loads every image, the theme of the current directory and the

@@ -2,7 +2,7 @@
 
 namespace editor {
 
-std::unique_ptr<EditorPlatform> EditorPlatform::open(const shell::GameConfig& config, std::string& error) {
+std::unique_ptr<EditorPlatform> EditorPlatform::open(const app::GameConfig& config, std::string& error) {
     std::unique_ptr<EditorPlatform> platform(new EditorPlatform());
     platform->window_ =
         platform::SdlWindow::create(kEditorTitle, config.width, config.height, config.fullscreen, error);

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "app/Config.h"
 #include "editor/EditorProgram.h"
 #include "platform/real/GlDevice.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
 #include "platform/real/SdlWindow.h"
 #include "platform/real/SystemClock.h"
-#include "shell/Config.h"
 
 namespace editor {
 
@@ -18,7 +18,7 @@ class EditorPlatform {
   public:
     // The window at the configured size and mode; nullptr with the reason in `error` when there
     // is no display or the window cannot be made.
-    static std::unique_ptr<EditorPlatform> open(const shell::GameConfig& config, std::string& error);
+    static std::unique_ptr<EditorPlatform> open(const app::GameConfig& config, std::string& error);
 
     EditorServices services() { return {*window_, graphics_, mice_, keyboard_, clock_}; }
     platform::SdlWindow& window() { return *window_; }

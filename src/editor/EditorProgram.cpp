@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/DeviceCheck.h"
 #include "editor/EditorView.h"
 #include "editor/MapTools.h"
 #include "editor/PanelInput.h"
@@ -9,7 +10,7 @@
 
 namespace editor {
 
-EditorProgram::EditorProgram(const shell::GameConfig& config, EditorServices services)
+EditorProgram::EditorProgram(const app::GameConfig& config, EditorServices services)
     : config_(config),
       platform_(services),
       graphics_(services.graphics),
@@ -123,23 +124,11 @@ void EditorProgram::scrollWithKeys() {
 }
 
 void EditorProgram::runEditorFrame() {
-    platform::DrawDevice* device = graphics_.device();
-    if (!device)
+    const auto release = [this] { editor_.assets.release(); };
+    // The reload takes the theme from the directory as it stands, even mid-edit.
+    const auto reload = [this] { return editor_.assets.load(graphics_); };
+    if (!app::checkDevice(graphics_, platform_.window, timer_, platform_.clock, release, reload))
         return;
-    switch (device->state()) {
-        case platform::DeviceState::Lost:
-            return;
-        case platform::DeviceState::NeedsReset:
-            editor_.assets.release();
-            device->reset(graphics_.buildPresentParameters());
-            // The reload takes the theme from the directory as it stands, even mid-edit.
-            if (!editor_.assets.load(graphics_))
-                platform_.window.requestQuit();
-            timer_.lastTick = platform_.clock.ticks();
-            break;
-        case platform::DeviceState::Ok:
-            break;
-    }
 
     timer_.update();
     editor_.elapsed = timer_.elapsed;

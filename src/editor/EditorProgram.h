@@ -4,6 +4,8 @@
 // so the whole life cycle also runs against the test implementations.
 #include <string>
 
+#include "app/Config.h"
+#include "app/FrameTimer.h"
 #include "editor/Editor.h"
 #include "editor/Shortcuts.h"
 #include "input/InputDevices.h"
@@ -14,8 +16,6 @@
 #include "platform/Process.h"
 #include "platform/Window.h"
 #include "render/GraphicsDevice.h"
-#include "shell/Config.h"
-#include "shell/FrameTimer.h"
 
 namespace editor {
 
@@ -32,7 +32,7 @@ inline constexpr const char* kMakersNotice = "Made with the Velmora tools";
 
 class EditorProgram {
   public:
-    EditorProgram(const shell::GameConfig& config, EditorServices services);
+    EditorProgram(const app::GameConfig& config, EditorServices services);
     ~EditorProgram();
     EditorProgram(const EditorProgram&) = delete;
     EditorProgram& operator=(const EditorProgram&) = delete;
@@ -61,7 +61,7 @@ class EditorProgram {
     MessageLog& log() { return editor_.log; }
     input::InputDevices& input() { return input_; }
     render::GraphicsDevice& graphics() { return graphics_; }
-    shell::FrameTimer& timer() { return timer_; }
+    app::FrameTimer& timer() { return timer_; }
 
   private:
     void findHovers();
@@ -69,11 +69,11 @@ class EditorProgram {
     void panelCaptureAndPanning();
     void scrollWithKeys();
 
-    shell::GameConfig config_;
+    app::GameConfig config_;
     EditorServices platform_;
     render::GraphicsDevice graphics_;
     input::InputDevices input_;
-    shell::FrameTimer timer_;
+    app::FrameTimer timer_;
     Editor editor_;
     Shortcuts shortcuts_;
     bool started_ = false;

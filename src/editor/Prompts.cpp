@@ -46,7 +46,7 @@ void mapPrompt(Editor& e) {
 
 void directoryPrompt(Editor& e) {
     EditorState& s = e.state;
-    shell::GraphicsTheme& theme = e.assets.theme;
+    app::GraphicsTheme& theme = e.assets.theme;
     std::string directory = theme.directory();
     // A battlefield keeps its directory as one blank-separated field: letters only.
     const char c = e.textEntry.nextCharacter(e.keyboard);

@@ -4,27 +4,27 @@
 #include <memory>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "app/Config.h"
+#include "app/DataFolder.h"
 #include "editor/EditorPlatform.h"
 #include "editor/EditorProgram.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/Process.h"
-#include "shell/CommandLine.h"
-#include "shell/Config.h"
-#include "shell/DataFolder.h"
 
 int main(int argc, char** argv) {
     platform::keepFreedMemory();
-    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "editor");
-    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
-    if (shell::answerInformationOptions(line, name, "The Velmora battlefield editor."))
+    const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "editor");
+    const app::CommandLine line = app::parseCommandLine(argc, argv);
+    if (app::answerInformationOptions(line, name, "The Velmora battlefield editor."))
         return 0;
 
     std::string error;
-    if (!shell::enterWorkingFolder(error)) {
+    if (!app::enterWorkingFolder(error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
-    const shell::GameConfig config = shell::readEditorConfig();
+    const app::GameConfig config = app::readEditorConfig();
 
     std::unique_ptr<editor::EditorPlatform> platform = editor::EditorPlatform::open(config, error);
     if (!platform) {

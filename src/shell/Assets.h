@@ -1,12 +1,9 @@
 #pragma once
 // The images and fonts the game draws, held in fixed slots that are filled at start-up and
-// again after a device reset, and the graphics theme: the directory that the terrain textures
-// and overlay images of the current battlefield come from.
+// again after a device reset, the graphics theme of the current battlefield among them.
 #include <array>
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
 
+#include "app/GraphicsTheme.h"
 #include "input/InputDevices.h"
 #include "platform/DrawDevice.h"
 #include "platform/Window.h"
@@ -16,52 +13,12 @@
 
 namespace shell {
 
-// Colour keys of the image files: none (opaque), white or black made transparent.
-constexpr std::uint32_t kKeyNone = 0;
-constexpr std::uint32_t kKeyWhite = 0xFFFFFFFFu;
-constexpr std::uint32_t kKeyBlack = 0xFF000000u;
-
 // The 36 soldier images of one side, indexed as the soldier drawing expects.
 constexpr int kSoldierImages = 36;
 using SoldierSpriteSet = std::array<render::Sprite, kSoldierImages>;
 
 // File of soldier image `index` (0..35) for a side; nullptr for an index outside the set.
 const char* soldierImageFile(int index, bool axis);
-
-constexpr int kTerrainTextures = 3;
-constexpr int kOverlayImages = 16;
-// Capacity of the theme directory and of the path built from it, terminator included.
-constexpr std::size_t kThemeBufferSize = 256;
-
-class GraphicsTheme {
-  public:
-    GraphicsTheme();
-
-    // Ties every slot to the device; must precede loadGraphicsTheme.
-    void setDevice(platform::DrawDevice* device);
-
-    // Reloads the three terrain textures, then the sixteen overlays, from the current directory,
-    // releasing each group first: a file missing from the new theme leaves its slot empty.
-    void loadGraphicsTheme();
-    // Releases the terrain textures, then the overlays.
-    void release();
-
-    // Sets the directory; text beyond 255 characters is cut off. False when it was cut.
-    bool setDirectory(std::string_view directory);
-    const char* directory() const { return directory_; }
-
-    // The directory with `suffix` appended, in the path buffer (valid until the next call).
-    // nullptr, and an empty buffer, when the whole path would not fit in 255 characters: a cut
-    // path would name some other file.
-    const char* themePath(std::string_view suffix);
-
-    std::array<render::Sprite, kTerrainTextures> textures;
-    std::array<render::Sprite, kOverlayImages> overlays;
-
-  private:
-    char directory_[kThemeBufferSize];
-    char path_[kThemeBufferSize];
-};
 
 // Every image and font slot of the game.
 struct GameAssets {
@@ -79,7 +36,7 @@ struct GameAssets {
     std::array<render::Sprite, 12> explosions;
     SoldierSpriteSet alliedSoldiers;
     SoldierSpriteSet axisSoldiers;
-    GraphicsTheme theme;
+    app::GraphicsTheme theme;
     render::TextWriter smallFont;   // "Arial" 8
     render::TextWriter bigFont;     // "Astonished" 60
     render::TextWriter mediumFont;  // "Apple Butter" 16

@@ -2,7 +2,7 @@
 
 namespace shell {
 
-void GameBattle::equip(GameAssets& assets, audio::SoundEffects* sounds, const GameConfig& config) {
+void GameBattle::equip(GameAssets& assets, audio::SoundEffects* sounds, const app::GameConfig& config) {
     objects.flagImage = &assets.flag;
     terrain.setImages(assets.theme.textures.data(), assets.theme.overlays.data());
     backOverlays.setImages(assets.theme.overlays.data());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Config.h"
 #include "battle/Army.h"
 #include "battle/BattleEffects.h"
 #include "battle/BattleStart.h"
@@ -12,7 +13,6 @@
 #include "platform/DrawDevice.h"
 #include "render/LayerMarks.h"
 #include "shell/Assets.h"
-#include "shell/Config.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
 #include "world/Overlays.h"
@@ -45,7 +45,7 @@ class GameBattle {
     // Start-up: hands every object its images (which stay owned by `assets`), the sides their
     // colours, directions and key codes, both sides the sounds (none: silent) and everything the
     // screen size and the texture filter.
-    void equip(GameAssets& assets, audio::SoundEffects* sounds, const GameConfig& config);
+    void equip(GameAssets& assets, audio::SoundEffects* sounds, const app::GameConfig& config);
 
     // Empties both sides' soldiers, bullets, bombs and fragments, then the effects.
     void clear();

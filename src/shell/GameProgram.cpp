@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/DeviceCheck.h"
+
 namespace shell {
 
-GameProgram::GameProgram(const GameConfig& config, PlatformServices services)
+GameProgram::GameProgram(const app::GameConfig& config, PlatformServices services)
     : config_(config), platform_(services), graphics_(services.graphics), input_(services.mice) {}
 
 GameProgram::~GameProgram() {
@@ -77,24 +79,10 @@ void GameProgram::playButton() {
 }
 
 void GameProgram::runFrame() {
-    platform::DrawDevice* device = graphics_.device();
-    if (!device)
+    const auto release = [this] { assets_.releaseAllAssets(); };
+    const auto reload = [this] { return assets_.loadAllAssets(graphics_, input_, platform_.window); };
+    if (!app::checkDevice(graphics_, platform_.window, timer_, platform_.clock, release, reload))
         return;
-    switch (device->state()) {
-        case platform::DeviceState::Lost:
-            // Nothing runs while the device is gone, not even the clock.
-            return;
-        case platform::DeviceState::NeedsReset:
-            assets_.releaseAllAssets();
-            device->reset(graphics_.buildPresentParameters());
-            if (!assets_.loadAllAssets(graphics_, input_, platform_.window))
-                platform_.window.requestQuit();
-            // The time spent without a device is not played.
-            timer_.lastTick = platform_.clock.ticks();
-            break;
-        case platform::DeviceState::Ok:
-            break;
-    }
 
     timer_.update();
     // The music falls silent while another window has the focus and comes back with it.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/Config.h"
+#include "app/FrameTimer.h"
 #include "audio/MusicPlayer.h"
 #include "audio/Playlist.h"
 #include "audio/SoundEffects.h"
@@ -22,9 +24,7 @@
 #include "shell/Assets.h"
 #include "shell/BattleHud.h"
 #include "shell/Camera.h"
-#include "shell/Config.h"
 #include "shell/DirectBattle.h"
-#include "shell/FrameTimer.h"
 #include "shell/FrontEnd.h"
 #include "shell/GameBattle.h"
 #include "shell/Weather.h"
@@ -54,7 +54,7 @@ inline constexpr const char* kMenuBattlefields[3] = {"MenuJungle.bfd", "MenuSnow
 
 class GameProgram {
   public:
-    GameProgram(const GameConfig& config, PlatformServices services);
+    GameProgram(const app::GameConfig& config, PlatformServices services);
     ~GameProgram();
     GameProgram(const GameProgram&) = delete;
     GameProgram& operator=(const GameProgram&) = delete;
@@ -82,11 +82,11 @@ class GameProgram {
     bool battleAdvances() const;
     BattleOutcome outcome() const;
 
-    const GameConfig& config() const { return config_; }
+    const app::GameConfig& config() const { return config_; }
     render::GraphicsDevice& graphics() { return graphics_; }
     input::InputDevices& input() { return input_; }
     GameAssets& assets() { return assets_; }
-    FrameTimer& timer() { return timer_; }
+    app::FrameTimer& timer() { return timer_; }
     audio::SoundSystem& soundSystem() { return soundSystem_; }
     audio::MusicPlayer& music() { return music_; }
     audio::Playlist& playlist() { return playlist_; }
@@ -128,12 +128,12 @@ class GameProgram {
     bool weatherShown() const;
     battle::Army& playerArmy() { return frontEnd_.team == kTeamAllied ? battle_.allied : battle_.axis; }
 
-    GameConfig config_;
+    app::GameConfig config_;
     PlatformServices platform_;
     render::GraphicsDevice graphics_;
     input::InputDevices input_;
     GameAssets assets_;
-    FrameTimer timer_;
+    app::FrameTimer timer_;
     audio::SoundSystem soundSystem_;
     audio::SoundEffects sounds_;
     audio::MusicPlayer music_;

@@ -4,7 +4,7 @@
 
 namespace shell {
 
-std::unique_ptr<RealPlatform> RealPlatform::open(const GameConfig& config, std::string& error) {
+std::unique_ptr<RealPlatform> RealPlatform::open(const app::GameConfig& config, std::string& error) {
     std::unique_ptr<RealPlatform> platform(new RealPlatform());
     platform->window_ = platform::SdlWindow::create("Velmora", config.width, config.height, config.fullscreen,
                                                     error, platform::WindowPlacement::TopLeft);

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "app/Config.h"
 #include "platform/AudioOutput.h"
 #include "platform/real/GlDevice.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
 #include "platform/real/SdlWindow.h"
 #include "platform/real/SystemClock.h"
-#include "shell/Config.h"
 #include "shell/GameProgram.h"
 
 namespace shell {
@@ -23,7 +23,7 @@ class RealPlatform {
   public:
     // The window at the configured size and mode; nullptr with the reason in `error` when there
     // is no display or the window cannot be made.
-    static std::unique_ptr<RealPlatform> open(const GameConfig& config, std::string& error);
+    static std::unique_ptr<RealPlatform> open(const app::GameConfig& config, std::string& error);
 
     PlatformServices services() { return {*window_, graphics_, mice_, keyboard_, clock_, *audio_}; }
     platform::SdlWindow& window() { return *window_; }

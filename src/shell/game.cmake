@@ -6,8 +6,8 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
     ${CMAKE_CURRENT_LIST_DIR}/FrontEndFlow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BattleFrame.cpp)
   target_link_libraries(velmora_game PUBLIC velmora_frontend velmora_game_battle velmora_assets velmora_settings
-                                            velmora_frameclock velmora_input velmora_render velmora_audio
-                                            velmora_battle velmora_world velmora_platform_api)
+                                            velmora_frameclock velmora_device_check velmora_input velmora_render
+                                            velmora_audio velmora_battle velmora_world velmora_platform_api)
 
   # The game program on the real platform.
   if(TARGET velmora_platform AND TARGET velmora_platform_audio)

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
+#include "app/Config.h"
+#include "app/DataFolder.h"
 #include "platform/MemoryPolicy.h"
-#include "shell/CommandLine.h"
-#include "shell/Config.h"
-#include "shell/DataFolder.h"
 #include "shell/DirectBattle.h"
 #include "shell/GameProgram.h"
 #include "shell/RealPlatform.h"
 
 int main(int argc, char** argv) {
     platform::keepFreedMemory();
-    const std::string name = shell::programName(argc > 0 ? argv[0] : nullptr, "game");
-    const shell::CommandLine line = shell::parseCommandLine(argc, argv);
+    const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "game");
+    const app::CommandLine line = app::parseCommandLine(argc, argv);
     const std::string summary =
         std::string("Velmora, a side-view infantry battle game.\n\nOptions:\n") + shell::kDirectBattleUsage;
-    if (shell::answerInformationOptions(line, name, summary))
+    if (app::answerInformationOptions(line, name, summary))
         return 0;
 
     std::optional<shell::DirectBattle> direct;
@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
     // The battlefield is named from where the game was started, before it moves to its folder.
     if (direct)
         direct->file = std::filesystem::absolute(direct->file).string();
-    if (!shell::enterWorkingFolder(error)) {
+    if (!app::enterWorkingFolder(error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
     }
-    const shell::GameConfig config = shell::readConfig();
+    const app::GameConfig config = app::readConfig();
 
     std::unique_ptr<shell::RealPlatform> platform = shell::RealPlatform::open(config, error);
     if (!platform) {

@@ -309,7 +309,7 @@ TEST_F(AssetsTest, ThemeSwitchReleasesEachGroupBeforeLoadingIt) {
 }
 
 TEST(GraphicsTheme, DirectoryAndPathNeverOutgrowTheirBuffers) {
-    shell::GraphicsTheme theme;
+    app::GraphicsTheme theme;
     EXPECT_STREQ(theme.directory(), "Graphics/default");
     EXPECT_STREQ(theme.themePath("/texture0.bmp"), "Graphics/default/texture0.bmp");
 
@@ -334,7 +334,7 @@ TEST(GraphicsTheme, DirectoryAndPathNeverOutgrowTheirBuffers) {
 
 TEST(GraphicsTheme, TooLongPathsLeaveSlotsEmptyInsteadOfLoadingACutName) {
     pt::RecordingDevice device;
-    shell::GraphicsTheme theme;
+    app::GraphicsTheme theme;
     theme.setDevice(&device);
     theme.setDirectory(std::string(244, 'x'));  // textures do not fit, overlays (9 characters) do
     theme.loadGraphicsTheme();

@@ -31,7 +31,7 @@ struct Rig {
     ScriptedMouseSystem mice;
     ScriptedKeyboard keyboard;
     SettableClock clock;
-    shell::GameConfig config;
+    app::GameConfig config;
     std::unique_ptr<editor::EditorProgram> program;
 
     explicit Rig(int width = 800, int height = 600) {

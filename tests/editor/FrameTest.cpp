@@ -33,7 +33,7 @@ TEST(EditorStart, NoDrawingDeviceIsAnError) {
     ScriptedMouseSystem mice;
     ScriptedKeyboard keyboard;
     SettableClock clock;
-    shell::GameConfig config;
+    app::GameConfig config;
     config.fullscreen = false;
     editor::EditorProgram program(config, {window, graphics, mice, keyboard, clock});
     std::string error;

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <thread>
 
+#include "support/EndToEnd.h"
 #include "support/XSession.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
@@ -61,19 +60,11 @@ void holdKey(const std::string& key) {
     std::this_thread::sleep_for(150ms);
 }
 
-class EditorEndToEnd : public ::testing::Test {
+class EditorEndToEnd : public testsupport::ProgramEndToEnd {
   protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display";
-        ASSERT_FALSE(gBinary.empty()) << "usage: editor_e2e <editor> <data dir> <artefact dir>";
-        dir_ = testsupport::copyDataTree(gData, "velmora_editor_e2e");
-        // 800 × 600, windowed, point filtering.
-        std::ofstream(dir_ / "config.cfg") << "800 600 0 0 1 1 ";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    EditorEndToEnd()
+        : ProgramEndToEnd(gBinary, gData, "editor_e2e <editor> <data dir> <artefact dir>",
+                          "velmora_editor_e2e") {}
 };
 
 TEST_F(EditorEndToEnd, BuildsATriangleWithAFlagAndSavesIt) {

@@ -1,4 +1,4 @@
-#include "shell/FrameTimer.h"
+#include "app/FrameTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(FrameTimer, ElapsedIsTheTickDifferenceInUnitsOf20ms) {
         SCOPED_TRACE(c.start);
         SettableClock clock;
         clock.now = c.start;
-        shell::FrameTimer timer;
+        app::FrameTimer timer;
         timer.start(20.0f, clock);
         EXPECT_EQ(timer.lastTick, c.start);
         clock.now = c.next;
@@ -41,7 +41,7 @@ TEST(FrameTimer, ElapsedIsTheTickDifferenceInUnitsOf20ms) {
 TEST(FrameTimer, EachUpdateMeasuresFromThePreviousOne) {
     SettableClock clock;
     clock.now = 500;
-    shell::FrameTimer timer;
+    app::FrameTimer timer;
     timer.start(20.0f, clock);
     clock.now = 540;
     timer.update();
@@ -58,7 +58,7 @@ TEST(FrameTimer, EachUpdateMeasuresFromThePreviousOne) {
 }
 
 TEST(FrameTimer, UpdateBeforeStartLeavesTheTimerAlone) {
-    shell::FrameTimer timer;
+    app::FrameTimer timer;
     timer.update();
     EXPECT_FLOAT_EQ(timer.elapsed, 0.0f);
     EXPECT_EQ(timer.lastTick, 0u);

@@ -57,7 +57,7 @@ struct Rig {
     ScriptedKeyboard keyboard;
     SettableClock clock;
     RecordingAudio audio;
-    shell::GameConfig config;
+    app::GameConfig config;
     std::unique_ptr<shell::GameProgram> game;
 
     explicit Rig(int width = 640, int height = 480, bool withMaps = true) {

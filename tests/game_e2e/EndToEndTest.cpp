@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/EndToEnd.h"
 #include "support/XSession.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
@@ -61,15 +62,15 @@ void click() {
     std::this_thread::sleep_for(300ms);
 }
 
-class GameEndToEnd : public ::testing::Test {
+class GameEndToEnd : public testsupport::ProgramEndToEnd {
   protected:
+    GameEndToEnd()
+        : ProgramEndToEnd(gBinary, gData, "game_e2e <game> <data dir> <artefact dir>", "velmora_game_e2e") {}
+
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "needs an X display";
-        ASSERT_FALSE(gBinary.empty()) << "usage: game_e2e <game> <data dir> <artefact dir>";
-        dir_ = testsupport::copyDataTree(gData, "velmora_game_e2e");
-        // 800 × 600, windowed, point filtering, W/S/A/D, music on.
-        std::ofstream(dir_ / "config.cfg") << "800 600 0 0 1 1 ";
+        ProgramEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (const auto& entry : fs::directory_iterator(dir_ / "Maps"))
             fs::remove(entry.path());
         writeQuietBattlefield((dir_ / "Maps" / "Quiet.bfd").string());
@@ -99,7 +100,6 @@ class GameEndToEnd : public ::testing::Test {
         settings.backgroundColour = 0xFFD8E6F4u;
         ASSERT_TRUE(world::saveBattlefield(path, terrain, back, front, objects, settings));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Screenshot of the root window, saved as an artefact, cut to the game window.
     Shot shoot(const std::string& window, const std::string& name) {
@@ -108,8 +108,6 @@ class GameEndToEnd : public ::testing::Test {
         EXPECT_TRUE(shot.complete) << name;
         return shot;
     }
-
-    fs::path dir_;
 };
 
 TEST_F(GameEndToEnd, TitleSkirmishAndBattle) {

@@ -1,4 +1,4 @@
-#include "shell/Config.h"
+#include "app/Config.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -58,10 +58,10 @@ struct ReaderCase {
     std::optional<std::string> file;  // nothing: no file at all
     GameExpect game;
     GameExpect editor;  // music is never read and keeps its default
-    shell::ConfigValues tool;
+    app::ConfigValues tool;
 };
 
-void expectGame(const shell::GameConfig& c, const GameExpect& e) {
+void expectGame(const app::GameConfig& c, const GameExpect& e) {
     EXPECT_EQ(c.width, e.width);
     EXPECT_EQ(c.height, e.height);
     EXPECT_EQ(c.fullscreen, e.fullscreen);
@@ -80,7 +80,7 @@ void expectGame(const shell::GameConfig& c, const GameExpect& e) {
     EXPECT_EQ(c.music, e.music);
 }
 
-void expectTool(const shell::ConfigValues& v, const shell::ConfigValues& e) {
+void expectTool(const app::ConfigValues& v, const app::ConfigValues& e) {
     EXPECT_EQ(v.width, e.width);
     EXPECT_EQ(v.height, e.height);
     EXPECT_EQ(v.fullscreen, e.fullscreen);
@@ -90,7 +90,7 @@ void expectTool(const shell::ConfigValues& v, const shell::ConfigValues& e) {
 }
 
 constexpr GameExpect kGameDefaults{800, 600, true, kLinear, true, true};
-constexpr shell::ConfigValues kToolDefaults{};
+constexpr app::ConfigValues kToolDefaults{};
 
 const ReaderCase kReaderCases[] = {
     {"missing file", std::nullopt, kGameDefaults, kGameDefaults, kToolDefaults},
@@ -169,9 +169,9 @@ TEST_F(ConfigFileTest, EveryReaderFollowsTheStopAtFirstFailureRule) {
         if (c.file) {
             write(*c.file);
         }
-        expectGame(shell::readConfig(path()), c.game);
-        expectGame(shell::readEditorConfig(path()), c.editor);
-        expectTool(shell::readConfigValues(path()), c.tool);
+        expectGame(app::readConfig(path()), c.game);
+        expectGame(app::readEditorConfig(path()), c.editor);
+        expectTool(app::readConfigValues(path()), c.tool);
     }
 }
 
@@ -183,12 +183,12 @@ TEST_F(ConfigFileTest, ReadersIgnoreAGlobalLocaleWithDigitGrouping) {
     };
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
     write("1,280 1024 0 0 0 0");
-    const auto game = shell::readConfig(path());
-    const auto tool = shell::readConfigValues(path());
-    shell::ConfigValues v;
+    const auto game = app::readConfig(path());
+    const auto tool = app::readConfigValues(path());
+    app::ConfigValues v;
     v.width = 1280;
     v.height = 1024;
-    const bool written = shell::writeConfigValues(v, path());
+    const bool written = app::writeConfigValues(v, path());
     std::locale::global(previous);
     EXPECT_EQ(game.width, 1);  // the comma ends the number
     EXPECT_EQ(game.height, 600);
@@ -199,7 +199,7 @@ TEST_F(ConfigFileTest, ReadersIgnoreAGlobalLocaleWithDigitGrouping) {
 
 TEST_F(ConfigFileTest, WriterWritesEachValueFollowedByOneSpace) {
     struct WriteCase {
-        shell::ConfigValues values;
+        app::ConfigValues values;
         const char* bytes;
     };
     const WriteCase cases[] = {
@@ -210,29 +210,29 @@ TEST_F(ConfigFileTest, WriterWritesEachValueFollowedByOneSpace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        ASSERT_TRUE(shell::writeConfigValues(c.values, path()));
+        ASSERT_TRUE(app::writeConfigValues(c.values, path()));
         EXPECT_EQ(contents(), c.bytes);
-        expectTool(shell::readConfigValues(path()), c.values);
+        expectTool(app::readConfigValues(path()), c.values);
     }
 }
 
 TEST_F(ConfigFileTest, WriterTruncatesALongerFile) {
     write("1024 768 0 0 0 0 and a long tail of old text\n");
-    ASSERT_TRUE(shell::writeConfigValues({}, path()));
+    ASSERT_TRUE(app::writeConfigValues({}, path()));
     EXPECT_EQ(contents(), "800 600 1 1 1 1 ");
 }
 
 TEST_F(ConfigFileTest, WriterReportsFailures) {
     // A directory in the file's place cannot be opened for writing.
     fs::create_directory(path());
-    EXPECT_FALSE(shell::writeConfigValues({}, path()));
+    EXPECT_FALSE(app::writeConfigValues({}, path()));
     EXPECT_TRUE(fs::is_directory(path()));
     // A device that is always full opens but refuses the bytes.
     if (fs::exists("/dev/full")) {
-        EXPECT_FALSE(shell::writeConfigValues({}, "/dev/full"));
+        EXPECT_FALSE(app::writeConfigValues({}, "/dev/full"));
     }
     // A missing directory.
-    EXPECT_FALSE(shell::writeConfigValues({}, (dir_ / "no-such-dir" / "config.cfg").string()));
+    EXPECT_FALSE(app::writeConfigValues({}, (dir_ / "no-such-dir" / "config.cfg").string()));
 }
 
 TEST_F(ConfigFileTest, WriterOnAFullDiskLeavesTheOldFileWholeAndNoDebris) {
@@ -245,7 +245,7 @@ TEST_F(ConfigFileTest, WriterOnAFullDiskLeavesTheOldFileWholeAndNoDebris) {
     struct rlimit small = old;
     small.rlim_cur = 5;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = shell::writeConfigValues({}, path());
+    const bool written = app::writeConfigValues({}, path());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(written);
@@ -253,7 +253,7 @@ TEST_F(ConfigFileTest, WriterOnAFullDiskLeavesTheOldFileWholeAndNoDebris) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 
     // With room, the same bytes as ever, and the file keeps its permissions.
-    ASSERT_TRUE(shell::writeConfigValues({}, path()));
+    ASSERT_TRUE(app::writeConfigValues({}, path()));
     EXPECT_EQ(contents(), "800 600 1 1 1 1 ");
     EXPECT_EQ(fs::status(path()).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -261,8 +261,8 @@ TEST_F(ConfigFileTest, WriterOnAFullDiskLeavesTheOldFileWholeAndNoDebris) {
 
 TEST_F(ConfigFileTest, ADirectoryInPlaceOfTheFileReadsAsDefaults) {
     fs::create_directory(path());
-    expectGame(shell::readConfig(path()), kGameDefaults);
-    expectTool(shell::readConfigValues(path()), kToolDefaults);
+    expectGame(app::readConfig(path()), kGameDefaults);
+    expectTool(app::readConfigValues(path()), kToolDefaults);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "shell/DataFolder.h"
+#include "app/DataFolder.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -57,7 +57,7 @@ class DataFolder : public ::testing::Test {
 
 TEST_F(DataFolder, AFirstStartLinksEveryShippedEntryWithoutCopyingAny) {
     std::string error;
-    ASSERT_TRUE(shell::refreshUserFolder(data(), user(), error)) << error;
+    ASSERT_TRUE(app::refreshUserFolder(data(), user(), error)) << error;
 
     for (const char* name : {"Graphics", "sfx", "menu1.bfd"}) {
         ASSERT_TRUE(fs::is_symlink(user() / name)) << name;
@@ -73,12 +73,12 @@ TEST_F(DataFolder, AFirstStartLinksEveryShippedEntryWithoutCopyingAny) {
     // Nothing but links and the Maps folder: no copies.
     for (const auto& entry : fs::recursive_directory_iterator(user()))
         EXPECT_TRUE(entry.is_symlink() || entry.path() == user() / "Maps") << entry.path();
-    EXPECT_TRUE(shell::holdsGameData(user()));
+    EXPECT_TRUE(app::holdsGameData(user()));
 }
 
 TEST_F(DataFolder, AnUpdateIsSeenAndTheUsersFilesAreKept) {
     std::string error;
-    ASSERT_TRUE(shell::refreshUserFolder(data(), user(), error)) << error;
+    ASSERT_TRUE(app::refreshUserFolder(data(), user(), error)) << error;
     write(user() / "config.cfg", "640 480 0 0 0 0 ");
     write(user() / "Maps" / "Mine.bfd", "mine");
     write(user() / "Saved.bfd", "saved");
@@ -92,7 +92,7 @@ TEST_F(DataFolder, AnUpdateIsSeenAndTheUsersFilesAreKept) {
     const fs::path newer = root_ / "opt" / "share" / "velmora";
     fs::remove(newer / "Maps" / "Tundra.bfd");
     write(newer / "Maps" / "Desert.bfd", "desert");
-    ASSERT_TRUE(shell::refreshUserFolder(newer, user(), error)) << error;
+    ASSERT_TRUE(app::refreshUserFolder(newer, user(), error)) << error;
 
     EXPECT_EQ(fs::read_symlink(user() / "Graphics"), newer / "Graphics");
     EXPECT_EQ(fs::read_symlink(user() / "menu1.bfd"), newer / "menu1.bfd");
@@ -108,9 +108,9 @@ TEST_F(DataFolder, AnUpdateIsSeenAndTheUsersFilesAreKept) {
 TEST_F(DataFolder, InstalledUnderTheHomeTheDataFolderIsTheUsersOwn) {
     install(home() / ".local");
     const fs::path executable = home() / ".local" / "bin" / "velmora";
-    ASSERT_EQ(shell::chooseWorkingFolder(root_, executable, nullptr, home().c_str()), user());
+    ASSERT_EQ(app::chooseWorkingFolder(root_, executable, nullptr, home().c_str()), user());
     std::string error;
-    ASSERT_TRUE(shell::refreshUserFolder(shell::installedDataDir(executable), user(), error)) << error;
+    ASSERT_TRUE(app::refreshUserFolder(app::installedDataDir(executable), user(), error)) << error;
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(user() / "Graphics")));
     EXPECT_EQ(read(user() / "Maps" / "Tundra.bfd"), "tundra");
     EXPECT_FALSE(fs::is_symlink(user() / "Maps" / "Tundra.bfd"));
@@ -119,7 +119,7 @@ TEST_F(DataFolder, InstalledUnderTheHomeTheDataFolderIsTheUsersOwn) {
 TEST_F(DataFolder, AFolderThatCannotBeMadeIsReportedWithItsPath) {
     write(home() / ".local" / "share", "a file where a folder should be");
     std::string error;
-    EXPECT_FALSE(shell::refreshUserFolder(data(), user(), error));
+    EXPECT_FALSE(app::refreshUserFolder(data(), user(), error));
     EXPECT_NE(error.find(user().string()), std::string::npos) << error;
 }
 
@@ -152,15 +152,15 @@ TEST_F(DataFolder, TheWorkingFolderDependsOnWhereTheProgramLivesAndWasStarted) {
         {"executable unknown", home(), fs::path(), nullptr, homeText.c_str(), std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shell::chooseWorkingFolder(c.current, c.executable, c.xdgDataHome, c.home), c.expected)
+        EXPECT_EQ(app::chooseWorkingFolder(c.current, c.executable, c.xdgDataHome, c.home), c.expected)
             << c.what;
 
     // Started inside the per-user folder itself, it is still chosen, so each start refreshes it.
     std::string error;
-    ASSERT_TRUE(shell::refreshUserFolder(data(), user(), error)) << error;
-    ASSERT_TRUE(shell::holdsGameData(user()));
-    EXPECT_EQ(shell::chooseWorkingFolder(user(), installed, nullptr, homeText.c_str()), user());
-    EXPECT_EQ(shell::installedDataDir(installed), data());
+    ASSERT_TRUE(app::refreshUserFolder(data(), user(), error)) << error;
+    ASSERT_TRUE(app::holdsGameData(user()));
+    EXPECT_EQ(app::chooseWorkingFolder(user(), installed, nullptr, homeText.c_str()), user());
+    EXPECT_EQ(app::installedDataDir(installed), data());
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/GraphicsTheme.h"
 #include "platform/real/GlDevice.h"
 #include "platform/real/ImageFile.h"
 #include "platform/real/SdlWindow.h"
 #include "render/GraphicsDevice.h"
 #include "render/Sprite.h"
-#include "shell/Assets.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
 #include "world/Overlays.h"
@@ -185,7 +185,7 @@ class WorldShot : public testing::Test {
     std::unique_ptr<platform::SdlWindow> window_;
     std::unique_ptr<render::GraphicsDevice> graphics_;
     platform::GlDevice* device_ = nullptr;
-    shell::GraphicsTheme theme_;
+    app::GraphicsTheme theme_;
     render::Sprite flag_;
 };
 
@@ -217,7 +217,7 @@ TEST_F(WorldShot, DefaultThemeBattlefieldUnderCamera) {
     for (const auto& t : theme_.textures)
         ASSERT_NE(t.texture(), nullptr) << theme_.directory();
     flag_.setDevice(device_);
-    ASSERT_TRUE(flag_.load(kDataDir + "/Graphics/flag.bmp", shell::kKeyWhite));
+    ASSERT_TRUE(flag_.load(kDataDir + "/Graphics/flag.bmp", app::kKeyWhite));
     terrain.setImages(theme_.textures.data(), theme_.overlays.data());
     background.setImages(theme_.overlays.data());
     foreground.setImages(theme_.overlays.data());
@@ -250,12 +250,11 @@ TEST_F(WorldShot, DefaultThemeBattlefieldUnderCamera) {
         std::snprintf(name, sizeof name, "/ov%02d.bmp", slot);
         return themeDir + name;
     };
-    ASSERT_TRUE(platform::readImageFile(overlayFile(world::kGrassImageSlot), shell::kKeyWhite, grass));
-    ASSERT_TRUE(platform::readImageFile(overlayFile(kBackOverlaySlot), shell::kKeyWhite, backOverlay));
-    ASSERT_TRUE(platform::readImageFile(overlayFile(kFrontOverlayOverHill), shell::kKeyWhite, overHill));
-    ASSERT_TRUE(
-        platform::readImageFile(overlayFile(kFrontOverlayUnderGround), shell::kKeyWhite, underGround));
-    ASSERT_TRUE(platform::readImageFile(kDataDir + "/Graphics/flag.bmp", shell::kKeyWhite, flag));
+    ASSERT_TRUE(platform::readImageFile(overlayFile(world::kGrassImageSlot), app::kKeyWhite, grass));
+    ASSERT_TRUE(platform::readImageFile(overlayFile(kBackOverlaySlot), app::kKeyWhite, backOverlay));
+    ASSERT_TRUE(platform::readImageFile(overlayFile(kFrontOverlayOverHill), app::kKeyWhite, overHill));
+    ASSERT_TRUE(platform::readImageFile(overlayFile(kFrontOverlayUnderGround), app::kKeyWhite, underGround));
+    ASSERT_TRUE(platform::readImageFile(kDataDir + "/Graphics/flag.bmp", app::kKeyWhite, flag));
 
     // Terrain texels follow the world position: texel (world x, world y) of the texture.
     auto showsTerrain = [&](int sx, int sy, int slot) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DiscardingGraphics.h"
+#include "app/Config.h"
 #include "battle/BattleEffects.h"
 #include "battle/BattleStart.h"
 #include "battle/BattleStep.h"
@@ -20,7 +21,6 @@
 #include "render/GraphicsDevice.h"
 #include "shell/Assets.h"
 #include "shell/Camera.h"
-#include "shell/Config.h"
 #include "shell/GameBattle.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
@@ -91,7 +91,7 @@ class Simulation {
     void watchSoldiers(battle::Army& army, double& walked, double frameSeconds);
 
     // The game's settings as a fresh config file gives them: screen size, filter, keys.
-    shell::GameConfig config_;
+    app::GameConfig config_;
     // The platform the images are loaded through, declared before the assets, as in the game,
     // so the images go before their device.
     DiscardingGraphics graphicsSystem_;

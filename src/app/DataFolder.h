@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace shell {
+namespace app {
 
 // True when `dir` holds the game's data: its Graphics/ and Maps/ folders.
 bool holdsGameData(const std::filesystem::path& dir);
@@ -44,4 +44,4 @@ std::filesystem::path currentExecutable();
 // environment), refreshes the per-user folder and enters it. False with the cause in `error`.
 bool enterWorkingFolder(std::string& error);
 
-}  // namespace shell
+}  // namespace app

@@ -6,7 +6,7 @@
 // the damage.
 #include <string>
 
-namespace shell {
+namespace app {
 
 inline constexpr const char* kConfigFileName = "config.cfg";
 
@@ -50,4 +50,4 @@ ConfigValues readConfigValues(const std::string& path = kConfigFileName);
 // True only when every step succeeded; otherwise the old file is untouched.
 bool writeConfigValues(const ConfigValues& values, const std::string& path = kConfigFileName);
 
-}  // namespace shell
+}  // namespace app

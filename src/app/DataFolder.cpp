@@ -1,9 +1,9 @@
-#include "shell/DataFolder.h"
+#include "app/DataFolder.h"
 
 #include <cstdlib>
 #include <system_error>
 
-namespace shell {
+namespace app {
 
 namespace fs = std::filesystem;
 
@@ -153,4 +153,4 @@ bool enterWorkingFolder(std::string& error) {
     return true;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -1,9 +1,9 @@
-#include "shell/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace shell {
+namespace app {
 
 CommandLine parseCommandLine(std::span<const std::string_view> args) {
     CommandLine line;
@@ -63,4 +63,4 @@ bool answerInformationOptions(const CommandLine& line, std::string_view program,
     return line.help || line.version;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -1,6 +1,6 @@
-#include "shell/FrameTimer.h"
+#include "app/FrameTimer.h"
 
-namespace shell {
+namespace app {
 
 void FrameTimer::start(float msPerUnitValue, const platform::Clock& clock) {
     msPerUnit = msPerUnitValue;
@@ -18,4 +18,4 @@ void FrameTimer::update() {
     lastTick = now;
 }
 
-}  // namespace shell
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "shell/Config.h"
+#include "app/Config.h"
 
 #include <locale>
 #include <sstream>
@@ -6,7 +6,7 @@
 #include "platform/Keyboard.h"
 #include "platform/SafeFile.h"
 
-namespace shell {
+namespace app {
 
 namespace {
 
@@ -106,4 +106,4 @@ bool writeConfigValues(const ConfigValues& values, const std::string& path) {
     return platform::replaceFile(path, out.str());
 }
 
-}  // namespace shell
+}  // namespace app

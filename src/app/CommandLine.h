@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace app {
 
 struct CommandLine {
     bool help = false;     // --help or -h: print the usage and stop
@@ -29,4 +29,4 @@ std::string versionText(std::string_view program);
 // program should stop there.
 bool answerInformationOptions(const CommandLine& line, std::string_view program, std::string_view summary);
 
-}  // namespace shell
+}  // namespace app

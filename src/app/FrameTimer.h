@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 
-namespace shell {
+namespace app {
 
 class FrameTimer {
   public:
@@ -22,4 +22,4 @@ class FrameTimer {
     const platform::Clock* clock_ = nullptr;
 };
 
-}  // namespace shell
+}  // namespace app
