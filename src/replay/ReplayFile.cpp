@@ -19,6 +19,7 @@ namespace {
 constexpr char kMagic[8] = {'\x89', 'V', 'R', 'P', '\r', '\n', '\x1a', '\n'};
 constexpr std::size_t kMagicBytes = sizeof kMagic;
 constexpr std::uint32_t kZstdMagic = 0xFD2FB528u;
+constexpr std::size_t kZstdMostPerByte = (128u << 10) / 4;
 // Measured on a ten-minute battle (docs/replay-format.md): levels up to 15 gain about 2 % more
 // for several times the time, and the file is written on the game's thread at a battle's end.
 constexpr int kCompressionLevel = 7;
@@ -511,17 +512,22 @@ ReadResult decode(std::string_view bytes, const std::string& name, const std::st
         return tooLarge(name, "it declares " + std::to_string(declared) + " bytes of battle data; at most " +
                                   std::to_string(kMaxBodyBytes));
     }
-    std::string body(static_cast<std::size_t>(declared), '\0');
-    const std::size_t unpacked = ZSTD_decompress(body.data(), body.size(), packed.data(), packed.size());
+    // No zstd block makes more than 128 KiB, and none takes fewer than 4 bytes.
+    if (declared / kZstdMostPerByte > packed.size())
+        return damaged(name, "the compressed part declares more than it can hold");
+    // Not zero-filled: a frame that lies about its size touches no more memory than it fills.
+    const std::size_t size = static_cast<std::size_t>(declared);
+    const auto body = std::make_unique_for_overwrite<char[]>(size);
+    const std::size_t unpacked = ZSTD_decompress(body.get(), size, packed.data(), packed.size());
     if (ZSTD_isError(unpacked))
         return damaged(name, std::string("the compressed part is corrupt: ") + ZSTD_getErrorName(unpacked));
-    if (unpacked != body.size())
+    if (unpacked != size)
         return damaged(name, "the compressed part is shorter than it declares");
 
     Replay replay;
     replay.summary = prefix.summary;
     replay.header.gameVersion = prefix.version;
-    result = readBody(body, name, replay);
+    result = readBody(std::string_view(body.get(), size), name, replay);
     if (result.ok())
         out = std::move(replay);
     return result;

@@ -313,6 +313,10 @@ std::vector<BadInput> badInputs() {
         Body::le(huge, 1ull << 40, 8);
         huge += std::string("\x01\x00\x00", 3);
         add("declared size 1 TiB", huge, ReadStatus::TooLarge, "declares 1099511627776 bytes");
+        std::string overstated = good.substr(0, prefix) + std::string("\x28\xB5\x2F\xFD\xE0", 5);
+        Body::le(overstated, 100u << 20, 8);
+        overstated += std::string("\x01\x00\x00", 3);
+        add("declared size 100 MiB in 16 bytes", overstated, ReadStatus::Damaged, "more than it can hold");
         std::string lying = good.substr(0, prefix) + std::string("\x28\xB5\x2F\xFD\xE0", 5);
         Body::le(lying, 1000, 8);
         lying += std::string("\x01\x00\x00", 3);

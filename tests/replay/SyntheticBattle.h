@@ -31,18 +31,37 @@ class Dice {
 // Vertices, triangles and objects written as the battlefield format writes them: numbers
 // separated by spaces, ground rising and falling along a few thousand pixels.
 inline std::string syntheticBattlefield(Dice& dice, int vertices) {
-    std::string s = std::to_string(vertices) + " " + std::to_string(vertices - 2) + " 40 12 3 3 0 0 -1";
+    std::string s;
+    // One statement per number: the dice are thrown in the same order by every compiler.
+    auto put = [&s](long long v) {
+        if (!s.empty())
+            s += ' ';
+        s += std::to_string(v);
+    };
+    put(vertices);
+    put(vertices - 2);
+    for (int v : {40, 12, 3, 3, 0, 0, -1})
+        put(v);
     int y = -100;
     for (int i = 0; i < vertices; ++i) {
         y += dice.between(-12, 12);
-        s += " " + std::to_string(i / 2 * 16) + " " + std::to_string(i % 2 ? 0 : y) + " -1";
+        put(i / 2 * 16);
+        put(i % 2 ? 0 : y);
+        put(-1);
     }
-    for (int i = 0; i + 2 < vertices; ++i)
-        s += " " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + " " +
-             std::to_string(dice.below(4)) + " " + std::to_string(dice.below(2));
-    for (int i = 0; i < 52; ++i)
-        s += " " + std::to_string(dice.between(0, 4000)) + " " + std::to_string(dice.between(-400, 0)) + " " +
-             std::to_string(dice.below(16)) + " 4278190080";
+    for (int i = 0; i + 2 < vertices; ++i) {
+        put(i);
+        put(i + 1);
+        put(i + 2);
+        put(dice.below(4));
+        put(dice.below(2));
+    }
+    for (int i = 0; i < 52; ++i) {
+        put(dice.between(0, 4000));
+        put(dice.between(-400, 0));
+        put(dice.below(16));
+        put(4278190080ll);
+    }
     return s + " 1 1 1Graphics/default";
 }
 
@@ -147,9 +166,10 @@ inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::ui
                 b = static_cast<std::uint8_t>(dice.below(256));
             r.jumps.push_back(j);
         }
-        if (i % 300 == 299)
-            r.checkpoints.push_back(
-                {i, battleTime, (std::uint64_t{dice.below(1u << 31)} << 33) ^ dice.below(~0u)});
+        if (i % 300 == 299) {
+            const std::uint64_t high = dice.below(~0u);
+            r.checkpoints.push_back({i, battleTime, (high << 32) | dice.below(~0u)});
+        }
     }
     r.summary = {"Ashfields.bfd", 0, 1, true, Outcome::AlliedWon, 37, 52, battleTime, frameCount,
                  1'797'000'000};
