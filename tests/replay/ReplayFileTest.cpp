@@ -1,16 +1,13 @@
 #include "replay/ReplayFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zstd.h>
 
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 
 #include "SyntheticBattle.h"
 #include "support/ScratchDirectory.h"
