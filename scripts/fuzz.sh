@@ -14,6 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-60}
 shift || true
 ALL=(world settings playlist wav ogg image font maplisting theme)
+ALL+=(replay)
 if (($# > 0)); then HARNESSES=("$@"); else HARNESSES=("${ALL[@]}"); fi
 WORK=${VELMORA_FUZZ_WORK:-build-fuzz}
 JOBS=${VELMORA_FUZZ_JOBS:-1}
@@ -27,6 +28,7 @@ WORLD_SOURCES=(src/world/*.cpp src/render/Sprite.cpp src/platform/FileSearch.cpp
 # The seeds, made by the project's own writers (plain build, no sanitizers).
 if [[ ! -x "$WORK/make-seeds" || fuzz/seeds/MakeSeeds.cpp -nt "$WORK/make-seeds" ]]; then
   "$CXX" -std=c++20 -O1 -Isrc fuzz/seeds/MakeSeeds.cpp tests/audio/OggFile.cpp -o "$WORK/make-seeds" \
+    src/replay/ReplayFile.cpp src/platform/SafeFile.cpp $(pkg-config --cflags --libs libzstd) \
     $(pkg-config --cflags --libs vorbisenc vorbisfile vorbis ogg)
 fi
 rm -rf "$WORK/seeds"
@@ -50,6 +52,8 @@ build() {
              src/platform/real/ImageFile.cpp src/platform/SafeFile.cpp src/platform/FileSearch.cpp \
              src/world/BattlefieldFile.cpp src/world/Terrain.cpp src/world/PolygonColumns.cpp src/world/TerrainDraw.cpp \
              src/world/Overlays.cpp src/world/MapObjects.cpp fuzz/theme/ThemeFuzz.cpp -o "$out" ;;
+    replay) "$CXX" "${FLAGS[@]}" src/replay/ReplayFile.cpp src/platform/SafeFile.cpp fuzz/replay/ReplayFuzz.cpp \
+              -o "$out" $(pkg-config --cflags --libs libzstd) ;;
     *) echo "fuzz.sh: no harness named $name" >&2; return 2 ;;
   esac
 }

@@ -8,6 +8,8 @@
 
 #include "../../tests/audio/OggFile.h"
 #include "../../tests/platform_real/Fixtures.h"
+#include "../../tests/replay/SyntheticBattle.h"
+#include "replay/ReplayFile.h"
 
 namespace {
 
@@ -145,5 +147,28 @@ int main(int argc, char** argv) {
     put(theme, "tga", "Graphics/snow\n" + text(fixtures::tga(3, 2, 32, px, true, false)));
     put(theme, "long", std::string(250, 'g') + "\n" + text(fixtures::bmp(3, 2, 24, px)));
     put(theme, "climbing", "../outside\n" + text(fixtures::bmp(3, 2, 24, px)));
+
+    // Replays by the game's own writer: an empty battle, a few frames of every coding, and five
+    // seconds of a player (with a short battlefield and a little weather, to stay small).
+    const fs::path replays = out / "replay";
+    replay::Replay empty;
+    empty.header.gameVersion = "2.1.0";
+    put(replays, "empty.vrp", replay::encodeReplay(empty));
+    replay::Replay few = empty;
+    few.summary = {"a.bfd", 1, 2, true, replay::Outcome::AxisWon, 3, 4, 2.45, 3, 1'797'000'000};
+    few.header.battlefield = "0 0 0 0 0 0 4294967295 1 1 1Graphics/default";
+    few.header.themeDirectory = "Graphics/default";
+    few.header.weather = {1.5f, 2.0f, 3.0f, 0.0f, 20.0f};
+    few.frames = {{0.8f, 4294967290u, 10.0f, 20.0f, 1.0f, -1.0f, 3, 1, 1},
+                  {0.85f, 7u, 10.5f, -0.0f, 0.0f, 2.0f, 1, 4, 1},
+                  {1e-9f, 7u, 2147483648.0f, 20.0f, 0.0f, 0.0f, 4, 8, 2}};
+    few.jumps = {{0, {}}, {2, {}}};
+    few.jumps[1].state.fill(0xA5);
+    few.checkpoints = {{1, 1.65, 0x0123456789ABCDEFull}, {2, 2.45, 7}};
+    put(replays, "few.vrp", replay::encodeReplay(few));
+    replay::Replay player = replaytest::syntheticBattle(300, 7);
+    player.header.battlefield = few.header.battlefield;
+    player.header.weather.resize(10);
+    put(replays, "player.vrp", replay::encodeReplay(player));
     return 0;
 }

@@ -1,0 +1,113 @@
+#pragma once
+// The battle's input stream: everything that makes one battle differ from another. A header
+// (the battlefield's bytes, the sides, the settings the battle reads, the random generator's
+// state), then one record per frame of the game with what that frame's battle part read from
+// the player's devices and the clock, then a digest of the battle's state every few seconds.
+// Replaying the frames through the same battle frame gives the same battle, bit for bit.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace replay {
+
+// The C library generator's whole state (the table and its position), as captured by
+// RandomState.
+using GeneratorState = std::array<std::uint8_t, 128>;
+
+// What one frame's battle part reads from the devices, the clock and the front end.
+struct FrameInput {
+    float elapsed = 0.0f;     // the frame's length in time units of 20 ms
+    std::uint32_t ticks = 0;  // the millisecond clock at the frame (paces the bullet trails)
+    float cursorX = 0.0f;     // the cursor in screen pixels, after the front end had it
+    float cursorY = 0.0f;
+    float moveX = 0.0f;  // the mouse's movement this frame (moves the camera while waiting)
+    float moveY = 0.0f;
+    std::uint8_t buttons = 0;  // kLeftHeld | kLeftClicked | kRightHeld
+    std::uint8_t keys = 0;     // kKeyLeft | kKeyRight | kKeyDown | kKeyUp (the configured keys)
+    std::uint8_t flags = 0;    // kAdvances | kPaused | kAbandoned
+
+    bool operator==(const FrameInput&) const = default;
+};
+
+inline constexpr std::uint8_t kLeftHeld = 1;
+inline constexpr std::uint8_t kLeftClicked = 2;
+inline constexpr std::uint8_t kRightHeld = 4;
+inline constexpr std::uint8_t kKeyLeft = 1;
+inline constexpr std::uint8_t kKeyRight = 2;
+inline constexpr std::uint8_t kKeyDown = 4;  // crouch; also steps the class choice forward
+inline constexpr std::uint8_t kKeyUp = 8;    // prone; also steps the class choice back
+inline constexpr std::uint8_t kAdvances = 1;  // the battle step ran this frame
+inline constexpr std::uint8_t kPaused = 2;    // the pause menu was shown this frame
+inline constexpr std::uint8_t kAbandoned = 4;  // the player had left the battle (pause menu Exit)
+
+// A draw from the shared generator made outside the battle (the music's play list) before a
+// frame's battle part: the generator is set to `state` before frame `frame` runs.
+struct GeneratorJump {
+    std::uint32_t frame = 0;
+    GeneratorState state{};
+    bool operator==(const GeneratorJump&) const = default;
+};
+
+// A digest of the whole battle's state after frame `frame`, `battleTime` time units into the
+// battle.
+struct Checkpoint {
+    std::uint32_t frame = 0;
+    double battleTime = 0.0;
+    std::uint64_t digest = 0;
+    bool operator==(const Checkpoint&) const = default;
+};
+
+enum class Outcome : std::uint8_t {
+    Unfinished = 0,  // left before either side lost (window closed, signal)
+    AlliedWon = 1,
+    AxisWon = 2,
+    BothLost = 3,  // both sides lost in the same frame
+    Abandoned = 4,  // the player chose Exit in the pause menu
+};
+
+// What the list of replays shows, kept apart so the list reads it without the frames.
+struct Summary {
+    std::string battlefieldName;  // the file the battle was fought on, e.g. "Ashfields.bfd"
+    std::uint8_t side = 0;        // 0 Allied, 1 Axis
+    std::uint8_t difficulty = 1;  // 0 Easy, 1 Average, 2 Hard
+    bool weather = false;
+    Outcome outcome = Outcome::Unfinished;
+    std::int32_t alliedLosses = 0;
+    std::int32_t axisLosses = 0;
+    double battleTime = 0.0;     // time units of battle (advancing frames only)
+    std::uint32_t frames = 0;    // frames recorded
+    std::int64_t recordedAt = 0;  // seconds since 1970, when the battle started
+    bool operator==(const Summary&) const = default;
+};
+
+// Everything a battle starts from.
+struct Header {
+    std::string gameVersion;     // the program that recorded it, e.g. "2.1.0"
+    std::string battlefield;     // the battlefield file's bytes (at most 8 MiB)
+    std::string themeDirectory;  // as the battlefield names it
+    GeneratorState generator{};  // before the battlefield is loaded
+    std::int32_t screenWidth = 800;
+    std::int32_t screenHeight = 600;
+    std::int32_t selectedClass = 0;  // the respawn screen's choice at the start
+    bool classKeyLatch = false;
+    std::vector<float> weather;  // the weather particles at the start: x, y, fallSpeed, phase, period each
+    bool operator==(const Header&) const = default;
+};
+
+struct Replay {
+    Summary summary;
+    Header header;
+    std::vector<FrameInput> frames;
+    std::vector<GeneratorJump> jumps;     // in frame order
+    std::vector<Checkpoint> checkpoints;  // in frame order
+    bool operator==(const Replay&) const = default;
+};
+
+// Bounds a reader holds any replay to, so that no file can make it allocate without end.
+inline constexpr std::size_t kMaxBattlefieldBytes = 8u << 20;
+inline constexpr std::size_t kMaxFrames = 3'000'000;  // over 8 hours at 100 frames a second
+inline constexpr std::size_t kMaxWeatherValues = 5 * 4096;
+inline constexpr std::size_t kMaxTextBytes = 255;  // versions, names, theme directory
+
+}  // namespace replay
