@@ -110,6 +110,9 @@ class DrawDevice {
 
     // Draws `primitives` primitives straight from the vertex array.
     virtual void draw(Primitive type, int primitives, const Vertex* vertices) = 0;
+    // While on, draw and drawText are dropped unseen: a frame simulated without being shown still
+    // runs every drawing step, since those steps also remove what the battle flagged.
+    virtual void setDrawsDiscarded(bool discarded) = 0;
 
     // BMP or TGA file; pixels equal to colourKey (ARGB, 0 = none) become transparent black.
     // nullptr when the file cannot be read or decoded.

@@ -28,6 +28,11 @@ class GraphicsDevice {
     void release();
 
     platform::DrawDevice* device() const { return device_.get(); }
+    // Frames simulated unseen: every draw is dropped while this is on (see DrawDevice).
+    void setDrawsDiscarded(bool discarded) {
+        if (device_)
+            device_->setDrawsDiscarded(discarded);
+    }
 
     // Clears the target, sets the fixed frame state and begins the scene.
     void beginFrame(std::uint32_t clearColour);

@@ -5,8 +5,69 @@
 
 namespace shell {
 
-void GameProgram::simulate() {
-    const float dt = timer_.elapsed;
+namespace {
+
+// The four keys the battle reads, as a frame's input holds them.
+class FrameKeys : public platform::Keyboard {
+  public:
+    FrameKeys(std::uint8_t keys, const app::GameConfig& config) : keys_(keys), config_(config) {}
+    std::int16_t keyState(int key) const override {
+        const bool down = ((keys_ & replay::kKeyLeft) && key == config_.keyLeft) ||
+                          ((keys_ & replay::kKeyRight) && key == config_.keyRight) ||
+                          ((keys_ & replay::kKeyDown) && key == config_.keyDown) ||
+                          ((keys_ & replay::kKeyUp) && key == config_.keyUp);
+        return down ? static_cast<std::int16_t>(0x8000) : 0;
+    }
+
+  private:
+    std::uint8_t keys_;
+    const app::GameConfig& config_;
+};
+
+}  // namespace
+
+replay::FrameInput GameProgram::readFrameInput() const {
+    replay::FrameInput in;
+    in.elapsed = timer_.elapsed;
+    in.ticks = platform_.clock.ticks();
+    in.cursorX = input_.cursorX;
+    in.cursorY = input_.cursorY;
+    in.moveX = input_.moveX;
+    in.moveY = input_.moveY;
+    in.buttons = static_cast<std::uint8_t>((input_.leftButton != 0 ? replay::kLeftHeld : 0) |
+                                           (input_.leftClicked != 0 ? replay::kLeftClicked : 0) |
+                                           (input_.rightButton != 0 ? replay::kRightHeld : 0));
+    const platform::Keyboard& keys = platform_.keyboard;
+    in.keys = static_cast<std::uint8_t>((keys.isDown(config_.keyLeft) ? replay::kKeyLeft : 0) |
+                                        (keys.isDown(config_.keyRight) ? replay::kKeyRight : 0) |
+                                        (keys.isDown(config_.keyDown) ? replay::kKeyDown : 0) |
+                                        (keys.isDown(config_.keyUp) ? replay::kKeyUp : 0));
+    in.flags = static_cast<std::uint8_t>((battleAdvances() ? replay::kAdvances : 0) |
+                                         (menus_.pause.visible ? replay::kPaused : 0) |
+                                         (frontEnd_.battleAbandoned ? replay::kAbandoned : 0));
+    return in;
+}
+
+void GameProgram::runBattlePart(const replay::FrameInput& in, bool drawn) {
+    if (in.flags & replay::kAdvances) {
+        simulate(in);
+        battleTime_ += static_cast<double>(in.elapsed);
+    }
+    moveCamera(in);
+    moveWeather(in);
+    if (drawn) {
+        drawFrame();
+    } else {
+        // Unseen, but the battle's layers still sweep what the step flagged, as in every frame.
+        graphics_.setDrawsDiscarded(true);
+        battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y),
+                     playerSoldier_);
+        graphics_.setDrawsDiscarded(false);
+    }
+}
+
+void GameProgram::simulate(const replay::FrameInput& frame) {
+    const float dt = frame.elapsed;
     battle::BattleScene scene = battle_.scene();
     const battle::Arrivals arrivals = battle::spawnWaves(scene, dt);
     battle::Soldier* a = arrivals.allied;
@@ -34,26 +95,26 @@ void GameProgram::simulate() {
         input_.cursorY = static_cast<float>(halfH);
     }
 
-    battle::BattleInput in{platform_.keyboard, {}, input_.cursorX + camera_.x, input_.cursorY + camera_.y};
-    in.mouse.leftHeld = input_.leftButton != 0;
-    in.mouse.leftPressed = input_.leftClicked != 0;
-    in.mouse.rightHeld = input_.rightButton != 0;
-    battle::advanceBattle(scene, dt, platform_.clock.ticks(), playerSoldier_, in);
+    const FrameKeys keys(frame.keys, config_);
+    battle::BattleInput in{keys, {}, input_.cursorX + camera_.x, input_.cursorY + camera_.y};
+    in.mouse.leftHeld = (frame.buttons & replay::kLeftHeld) != 0;
+    in.mouse.leftPressed = (frame.buttons & replay::kLeftClicked) != 0;
+    in.mouse.rightHeld = (frame.buttons & replay::kRightHeld) != 0;
+    battle::advanceBattle(scene, dt, frame.ticks, playerSoldier_, in);
 }
 
-void GameProgram::moveCamera() {
+void GameProgram::moveCamera(const replay::FrameInput& frame) {
     camera_.remember();
-    const platform::Keyboard& keys = platform_.keyboard;
-    const bool up = keys.isDown(config_.keyUp);
-    const bool down = keys.isDown(config_.keyDown);
+    const bool up = (frame.keys & replay::kKeyUp) != 0;
+    const bool down = (frame.keys & replay::kKeyDown) != 0;
     if (!playerSoldier_) {
         if (menus_.title.visible || menus_.skirmish.visible) {
-            camera_.x += input_.moveX / 3;
-            camera_.y += input_.moveY / 3;
+            camera_.x += frame.moveX / 3;
+            camera_.y += frame.moveY / 3;
         } else {
-            camera_.x += input_.moveX;
-            camera_.y += input_.moveY;
-            if (!menus_.pause.visible)
+            camera_.x += frame.moveX;
+            camera_.y += frame.moveY;
+            if (!(frame.flags & replay::kPaused))
                 classChoice_.step(up, down);
         }
     } else {
@@ -64,10 +125,10 @@ void GameProgram::moveCamera() {
     clampCamera(camera_, config_.width, config_.height, battle_.terrain.maxX);
 }
 
-void GameProgram::moveWeather() {
+void GameProgram::moveWeather(const replay::FrameInput& frame) {
     const int dx = static_cast<int>(camera_.x - camera_.previousX);
     const int dy = static_cast<int>(camera_.y - camera_.previousY);
-    weather_.update(battle_.settings.weatherType, dx, dy, timer_.elapsed, config_.width, config_.height);
+    weather_.update(battle_.settings.weatherType, dx, dy, frame.elapsed, config_.width, config_.height);
 }
 
 bool GameProgram::weatherShown() const {

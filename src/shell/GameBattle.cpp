@@ -62,11 +62,29 @@ int GameBattle::load(const std::string& fileName, GameAssets& assets) {
     // The flags are about to be replaced; the armies must not keep pointing at the old ones.
     allied.forgetFlags();
     axis.forgetFlags();
+    std::string bytes;
     const int result =
-        world::loadBattlefield(fileName, terrain, backOverlays, frontOverlays, objects, settings);
+        world::loadBattlefield(fileName, terrain, backOverlays, frontOverlays, objects, settings, &bytes);
+    // A file that did not open left the previous battlefield, and its bytes stay with it.
+    if (result != world::kLoadCannotOpen)
+        fileBytes_ = std::move(bytes);
+    useTheme(assets);
+    return result;
+}
+
+int GameBattle::loadText(const std::string& text, GameAssets& assets) {
+    allied.forgetFlags();
+    axis.forgetFlags();
+    const int result =
+        world::loadBattlefieldText(text, terrain, backOverlays, frontOverlays, objects, settings);
+    fileBytes_ = text;
+    useTheme(assets);
+    return result;
+}
+
+void GameBattle::useTheme(GameAssets& assets) {
     assets.theme.setDirectory(settings.themeDirectory);
     assets.loadGraphicsTheme();
-    return result;
 }
 
 void GameBattle::start(battle::Side playerSide, battle::Difficulty difficulty) {

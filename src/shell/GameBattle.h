@@ -53,6 +53,10 @@ class GameBattle {
     // Loads a battlefield and the graphics theme it names. A file that cannot be opened leaves the
     // previous battlefield, a broken one empty lists; the reader's result is returned.
     int load(const std::string& fileName, GameAssets& assets);
+    // The same from a battlefield file's text (a replay's copy of it): kLoadOk or kLoadBroken.
+    int loadText(const std::string& text, GameAssets& assets);
+    // The bytes of the battlefield last loaded, as they were read.
+    const std::string& fileBytes() const { return fileBytes_; }
 
     // The battle start on the loaded battlefield: caps, wave intervals, first waves and starting
     // flags by the player's side and the difficulty, then the rally flags those flags give.
@@ -67,6 +71,10 @@ class GameBattle {
     // each layer ends.
     bool draw(platform::DrawDevice* device, int camX, int camY, const battle::Soldier* playerSoldier,
               render::LayerMarks* marks = nullptr);
+
+  private:
+    void useTheme(GameAssets& assets);
+    std::string fileBytes_;
 };
 
 }  // namespace shell

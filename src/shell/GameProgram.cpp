@@ -1,7 +1,6 @@
 #include "shell/GameProgram.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "app/DeviceCheck.h"
 
@@ -47,7 +46,7 @@ bool GameProgram::start(std::string& error) {
 
     input_.setSensitivity(0.75f);
     // All randomness of the game comes from this one generator.
-    std::srand(platform_.clock.ticks());
+    random_.seed(platform_.clock.ticks());
     started_ = true;
 
     if (direct_)
@@ -55,6 +54,9 @@ bool GameProgram::start(std::string& error) {
     else
         startMenuBattle();
     weather_.init(config_.width, config_.height);
+    // Watching starts from the replay's own weather, so after the weather's start.
+    if (playback_)
+        startReplayBattle();
     return true;
 }
 
@@ -95,12 +97,12 @@ void GameProgram::runFrame() {
     input_.poll();
     clampCursor();
 
-    runFrontEnd();
-    if (battleAdvances())
-        simulate();
-    moveCamera();
-    moveWeather();
-    drawFrame();
+    if (playback_) {
+        runWatchFrame();
+    } else {
+        runFrontEnd();
+        runRecordedFrame();
+    }
 
     graphics_.endScene();
     graphics_.present();
@@ -112,6 +114,7 @@ void GameProgram::clearBattle() {
 }
 
 void GameProgram::startMenuBattle() {
+    keepReplay();
     if (config_.music) {
         music_.stop();
         music_.open(kTitleMusicFile);
@@ -147,7 +150,9 @@ void GameProgram::startSkirmish() {
 }
 
 void GameProgram::startBattleOn(const std::string& fileName) {
-    battle_.load(fileName, assets_);
+    keepReplay();
+    const replay::GeneratorState beforeLoad = random_.capture();
+    const bool loaded = battle_.load(fileName, assets_) == world::kLoadOk;
     battle_.terrain.updateMaxX();
     battle_.terrain.updateMinY();
     placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
@@ -159,6 +164,9 @@ void GameProgram::startBattleOn(const std::string& fileName) {
                   static_cast<battle::Difficulty>(std::clamp(frontEnd_.difficulty, 0, 2)));
     frontEnd_.battleAbandoned = false;
     fadeAlpha_ = 255.0f;
+    // A battle on a battlefield that did not read is not one a replay could start again.
+    if (loaded)
+        beginRecording(fileName, beforeLoad);
 
     if (config_.music) {
         music_.stop();
@@ -188,6 +196,8 @@ void GameProgram::shutdown() {
     if (!started_)
         return;
     started_ = false;
+    // A battle left by closing the window or by a signal keeps its record up to here.
+    keepReplay();
     clearBattle();
     menus_.clear();
     battle_.terrain.clear();

@@ -3,6 +3,7 @@
 // runs one frame at a time and takes them down in order. The platform services (window,
 // drawing system, mouse, keyboard, clock, sound output) are handed in, so the whole life cycle
 // also runs against the test implementations.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@
 #include "platform/Window.h"
 #include "render/GraphicsDevice.h"
 #include "render/LayerMarks.h"
+#include "replay/Playback.h"
+#include "replay/Recorder.h"
+#include "replay/SharedRandom.h"
+#include "replay/Stream.h"
 #include "shell/Assets.h"
 #include "shell/BattleHud.h"
 #include "shell/Camera.h"
@@ -78,6 +83,29 @@ class GameProgram {
     void setDirectBattle(DirectBattle battle) { direct_ = std::move(battle); }
     bool directBattle() const { return direct_.has_value(); }
 
+    // Before start(): every battle the player fights is recorded into `folder` (none when empty),
+    // marked with this program's version.
+    void setReplays(std::string folder, std::string version);
+    // Watches a recorded battle, in place of the title screen when given before start(). False,
+    // with the reason in `error`, for a replay this game cannot play.
+    bool watchReplay(replay::Replay replay, std::string& error);
+    // Whether a game with these settings can play the replay back; the reason in `error` if not.
+    static bool canWatch(const replay::Replay& replay, const app::GameConfig& config, std::string& error);
+    // Before start(): the game only shows that replay and ends when the player leaves it.
+    void setWatchOnly() { watchOnly_ = true; }
+    // Plays up to `frames` recorded frames, the last drawn, the others simulated unseen. False once
+    // the replay has ended or stopped on a digest that does not match (see watchError()).
+    bool advanceReplay(int frames, bool drawLast);
+    bool watching() const { return playback_.has_value(); }
+    const std::optional<replay::Playback>& playback() const { return playback_; }
+    const std::string& watchError() const { return watchError_; }
+    // The digest of the battle as it stands.
+    std::uint64_t battleDigest() const;
+    // Ends the battle's record, if one is running, and keeps it in the replay folder.
+    void keepReplay();
+    // The newest replay kept, for tests and scripts.
+    const std::string& lastReplayFile() const { return lastReplayFile_; }
+
     // True when the battle runs this frame: no menu, no credits, not abandoned.
     bool battleAdvances() const;
     BattleOutcome outcome() const;
@@ -119,15 +147,28 @@ class GameProgram {
     void nextMusicTrack();
     void playEntry(const audio::PlaylistEntry* entry);
 
-    // Battle frame (BattleFrame.cpp).
-    void simulate();
-    void moveCamera();
-    void moveWeather();
+    // Battle frame (BattleFrame.cpp). A frame's battle part reads its input from a record of the
+    // devices, so recorded and replayed frames run the same code.
+    replay::FrameInput readFrameInput() const;
+    void runBattlePart(const replay::FrameInput& frame, bool drawn);
+    void simulate(const replay::FrameInput& frame);
+    void moveCamera(const replay::FrameInput& frame);
+    void moveWeather(const replay::FrameInput& frame);
     void drawFrame();
     void drawPointer();
     bool weatherShown() const;
+
+    // Replays (ReplayFrame.cpp).
+    void beginRecording(const std::string& fileName, const replay::GeneratorState& beforeLoad);
+    void runRecordedFrame();
+    void runWatchFrame();
+    void startReplayBattle();
+    void skipReplay(double timeUnits);
+    void drawReplayBar();
     battle::Army& playerArmy() { return frontEnd_.team == kTeamAllied ? battle_.allied : battle_.axis; }
 
+    // rand() with a state that can be captured and put back.
+    replay::SharedRandom random_;
     app::GameConfig config_;
     PlatformServices platform_;
     render::GraphicsDevice graphics_;
@@ -152,6 +193,21 @@ class GameProgram {
     ClassChoice classChoice_;
     float fadeAlpha_ = 0.0f;
     std::optional<DirectBattle> direct_;
+
+    std::string replayFolder_;
+    std::string version_;
+    replay::Recorder recorder_;
+    std::string recordedFile_;  // the battlefield the record is of
+    std::string lastReplayFile_;
+    double battleTime_ = 0.0;  // time units the battle has advanced
+    std::optional<replay::Playback> playback_;
+    replay::GeneratorState watchGenerator_{};  // where the last watched frame left rand()
+    std::string watchError_;
+    int watchSpeed_ = 1;        // 1, 2, 4 or 8 times real time; 0 paused
+    int watchResume_ = 1;       // the speed a pause goes back to
+    float watchBudget_ = 0.0f;  // recorded time units due to be played
+    bool watchOnly_ = false;    // started to watch one replay: leaving it ends the game
+    std::array<bool, 8> watchKeysDown_{};
 
     bool fontsRegistered_ = false;
     bool started_ = false;

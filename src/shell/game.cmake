@@ -4,16 +4,18 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
   add_library(velmora_game STATIC
     ${CMAKE_CURRENT_LIST_DIR}/GameProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrontEndFlow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BattleFrame.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/BattleFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReplayFrame.cpp)
   target_link_libraries(velmora_game PUBLIC velmora_frontend velmora_game_battle velmora_assets velmora_settings
                                             velmora_frameclock velmora_device_check velmora_input velmora_render
-                                            velmora_audio velmora_battle velmora_world velmora_platform_api)
+                                            velmora_audio velmora_battle velmora_replay velmora_replay_file
+                                            velmora_world velmora_platform_api)
 
   # The game program on the real platform.
   if(TARGET velmora_platform AND TARGET velmora_platform_audio)
     add_library(velmora_real_platform STATIC ${CMAKE_CURRENT_LIST_DIR}/RealPlatform.cpp)
     target_link_libraries(velmora_real_platform PUBLIC velmora_game velmora_platform velmora_platform_audio)
     add_executable(game ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-    target_link_libraries(game PRIVATE velmora_real_platform velmora_startup)
+    target_link_libraries(game PRIVATE velmora_real_platform velmora_startup velmora_replay_file)
   endif()
 endif()

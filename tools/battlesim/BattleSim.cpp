@@ -1,5 +1,7 @@
 #include "BattleSim.h"
 
+#include "Verify.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +18,8 @@ constexpr double kReportEverySeconds = 30.0;
 
 const char* kUsage =
     "usage: battlesim MAP.bfd [--side allied|axis] [--difficulty easy|average|hard] [--seed N] "
-    "[--seconds S] [--elapsed E]";
+    "[--seconds S] [--elapsed E]\n"
+    "       battlesim --verify REPLAY [--digests]";
 
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
@@ -165,6 +168,15 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
 
 int runFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // battlesim --verify FILE [--digests]
+    if (!args.empty() && args[0] == "--verify") {
+        const bool digests = args.size() == 3 && args[2] == "--digests";
+        if (args.size() != 2 && !digests) {
+            err << "battlesim: --verify takes one replay file, and --digests after it\n" << kUsage << '\n';
+            return 2;
+        }
+        return verifyReplay(args[1], VELMORA_VERSION, digests, out, err);
+    }
     Options options;
     std::string error;
     if (!parseArguments(args, options, error)) {

@@ -416,8 +416,9 @@ class GlDeviceImpl final : public GlDevice {
 
     // --- drawing --------------------------------------------------------------------------------
 
+    void setDrawsDiscarded(bool on) override { discarded_ = on; }
     void draw(Primitive type, int primitives, const Vertex* v) override {
-        if (primitives <= 0 || !v)
+        if (primitives <= 0 || !v || discarded_)
             return;
         BatchKind kind = type == Primitive::PointList ? BatchKind::Points
                          : (type == Primitive::LineList || type == Primitive::LineStrip)
@@ -536,7 +537,7 @@ class GlDeviceImpl final : public GlDevice {
     void drawText(const Font& font, int left, int top, std::uint32_t colour, const char* text,
                   std::uint32_t flags) override {
         auto* f = const_cast<GlFont*>(dynamic_cast<const GlFont*>(&font));
-        if (!f || f->token != token_ || !text)
+        if (!f || f->token != token_ || !text || discarded_)
             return;
         int width = 0;
         for (const char* p = text; *p; ++p)
@@ -897,6 +898,7 @@ class GlDeviceImpl final : public GlDevice {
     std::shared_ptr<FontLibrary> fonts_;
     std::shared_ptr<ContextToken> token_;
 
+    bool discarded_ = false;  // draws and texts dropped unseen
     GLuint program_ = 0;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;

@@ -32,6 +32,7 @@ class CountingDevice : public DrawDevice {
     void setFilter(Filter, Filter) override {}
     void setAddressMode(AddressMode, AddressMode) override {}
     void setTexture(const Texture*) override {}
+    void setDrawsDiscarded(bool) override {}
     void draw(Primitive type, int count, const Vertex*) override {
         ++draws;
         primitives += count;

@@ -70,6 +70,7 @@ class RecordingDevice : public DrawDevice {
     RenderState current;
     std::vector<DrawCall> draws;
     std::vector<TextCall> texts;
+    bool discarding = false;          // draws and texts are dropped while set
     std::vector<std::string> events;  // "clear", "begin", "end", "present", "reset", "load:<path>"
     std::uint32_t lastClear = 0;
     int viewport[4] = {0, 0, 0, 0};
@@ -119,7 +120,10 @@ class RecordingDevice : public DrawDevice {
         current.addressV = v;
     }
     void setTexture(const Texture* texture) override { current.texture = texture; }
+    void setDrawsDiscarded(bool on) override { discarding = on; }
     void draw(Primitive type, int primitives, const Vertex* vertices) override {
+        if (discarding)
+            return;
         DrawCall call{type, primitives, {}, current};
         call.vertices.assign(vertices, vertices + vertexCount(type, primitives));
         draws.push_back(std::move(call));
@@ -139,6 +143,8 @@ class RecordingDevice : public DrawDevice {
     }
     void drawText(const Font& font, int left, int top, std::uint32_t colour, const char* text,
                   std::uint32_t flags) override {
+        if (discarding)
+            return;
         texts.push_back({&font, left, top, colour, text ? text : "", flags});
     }
 };

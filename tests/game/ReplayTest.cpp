@@ -1,0 +1,194 @@
+// Every battle the player fights is recorded, and the record plays the same battle again: with
+// a person playing, music choosing tracks, rain falling, pauses and the end screen.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+#include "GameRig.h"
+#include "replay/ReplayFile.h"
+
+using game_test::Rig;
+
+namespace {
+
+constexpr const char* kVersion = "test-version";
+
+// Input of a restless player, from a generator of its own so the game's is left alone.
+struct Player {
+    std::uint32_t state = 12345;
+    std::uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    // One frame of play: keys held for runs of frames, the mouse wandering, shots and throws.
+    void play(Rig& rig, int frame) {
+        if (frame % 15 == 0) {
+            rig.keyboard.releaseAll();
+            for (int key : {'A', 'D', 'S', 'W'}) {
+                if (next() % 4 == 0)
+                    rig.keyboard.press(key);
+            }
+        }
+        const float dx = static_cast<float>(static_cast<int>(next() % 21) - 10);
+        const float dy = static_cast<float>(static_cast<int>(next() % 13) - 6);
+        const bool left = next() % 3 == 0;
+        rig.mice.queue(static_cast<int>(dx), static_cast<int>(dy), left, next() % 40 == 0);
+        // 16 or 17 ms, as a display at 60 Hz gives.
+        rig.frame(16 + next() % 2);
+    }
+};
+
+struct Recorded {
+    std::string file;
+    int alliedLosses = 0;
+    int axisLosses = 0;
+};
+
+// A skirmish on a rainy battlefield with music on, played for `frames` frames with a pause in the
+// middle, then left with Escape (twice: the pause menu's Exit, then the end screen).
+// The game of `rig` replaced by a fresh one, as a new start of the program would give.
+void freshGame(Rig& rig) {
+    rig.game.reset();
+    rig.game = std::make_unique<shell::GameProgram>(
+        rig.config,
+        shell::PlatformServices{rig.window, rig.graphics, rig.mice, rig.keyboard, rig.clock, rig.audio});
+}
+
+Recorded recordBattle(Rig& rig, int frames) {
+    // A play list, so the music picks a track as the battle starts (the files need not exist).
+    std::filesystem::create_directories("Music");
+    std::ofstream("Music/music.txt") << "2\nMusic/one.ogg 0.5\nMusic/two.ogg 0.7\n";
+    rig.game->setReplays("Replays", kVersion);
+    rig.start();
+    rig.frame();
+    rig.clickItem(rig.game->menus().title, rig.game->menus().titleSkirmish);
+    rig.clickItem(rig.game->menus().skirmish, rig.game->menus().weather);  // rain on
+    rig.clickItem(rig.game->menus().skirmish, rig.game->menus().start);
+    Player player;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame == frames / 2) {
+            rig.keyboard.releaseAll();
+            rig.holdKey(platform::vk::Escape, 2);
+            rig.clickItem(rig.game->menus().pause, rig.game->menus().resume);
+        }
+        player.play(rig, frame);
+    }
+    rig.keyboard.releaseAll();
+    // The buttons up, so the pause menu's Exit is a click of its own.
+    rig.mice.queue(0, 0, false, false);
+    rig.frame();
+    Recorded out;
+    out.alliedLosses = rig.game->allied().losses;
+    out.axisLosses = rig.game->axis().losses;
+    rig.holdKey(platform::vk::Escape, 1);
+    rig.clickItem(rig.game->menus().pause, rig.game->menus().pauseExit);
+    rig.holdKey(platform::vk::Escape, 1);  // leaves the end screen for the title
+    out.file = rig.game->lastReplayFile();
+    return out;
+}
+
+}  // namespace
+
+TEST(Replay, ABattlePlayedByAPersonPlaysAgainBitForBit) {
+    Rig rig(800, 600);
+    const Recorded fought = recordBattle(rig, 3000);
+    ASSERT_FALSE(fought.file.empty());
+    EXPECT_GT(fought.alliedLosses + fought.axisLosses, 0);
+
+    replay::Replay record;
+    const replay::ReadResult read = replay::readReplay(fought.file, kVersion, record);
+    ASSERT_EQ(read.status, replay::ReadStatus::Ok) << read.message;
+    EXPECT_EQ(record.summary.battlefieldName, "Alpha.bfd");
+    EXPECT_EQ(record.summary.outcome, replay::Outcome::Abandoned);
+    EXPECT_TRUE(record.summary.weather);
+    EXPECT_GE(record.checkpoints.size(), 8u);
+    // The play list's pick at the start of the battle is a draw from outside the battle.
+    ASSERT_FALSE(record.jumps.empty());
+    EXPECT_EQ(record.jumps.front().frame, 0u);
+
+    // Watched in a fresh game, frame by frame, unseen: every digest matches and the battle ends
+    // where it ended.
+    freshGame(rig);
+    Rig& watcher = rig;
+    std::string error;
+    ASSERT_TRUE(watcher.game->watchReplay(record, error)) << error;
+    watcher.start();
+    while (watcher.game->advanceReplay(1, false)) {
+    }
+    EXPECT_EQ(watcher.game->watchError(), "");
+    EXPECT_TRUE(watcher.game->playback()->finished());
+    EXPECT_EQ(watcher.game->allied().losses, fought.alliedLosses);
+    EXPECT_EQ(watcher.game->axis().losses, fought.axisLosses);
+
+    // Watched again in the same game, drawn at 4x with skips: the same battle.
+    ASSERT_TRUE(watcher.game->watchReplay(record, error)) << error;
+    while (watcher.game->advanceReplay(4, true)) {
+    }
+    EXPECT_EQ(watcher.game->watchError(), "");
+    EXPECT_EQ(watcher.game->allied().losses, fought.alliedLosses);
+    EXPECT_EQ(watcher.game->axis().losses, fought.axisLosses);
+}
+
+TEST(Replay, AChangedInputIsCaughtAtTheNextDigest) {
+    Rig rig(800, 600);
+    const Recorded fought = recordBattle(rig, 2000);
+    replay::Replay record;
+    ASSERT_EQ(replay::readReplay(fought.file, kVersion, record).status, replay::ReadStatus::Ok);
+
+    // One frame lasts a little longer than it did: everything moving moves further.
+    ASSERT_GE(record.checkpoints.size(), 4u);
+    const std::uint32_t changed = record.checkpoints[2].frame + 1;
+    ASSERT_TRUE(record.frames[changed].flags & replay::kAdvances);
+    record.frames[changed].elapsed += 0.05f;
+    freshGame(rig);
+    Rig& watcher = rig;
+    std::string error;
+    ASSERT_TRUE(watcher.game->watchReplay(record, error)) << error;
+    watcher.start();
+    while (watcher.game->advanceReplay(16, false)) {
+    }
+    const std::string expected = "This replay does not match this version of the game at " +
+                                 replay::clockText(record.checkpoints[3].battleTime);
+    EXPECT_EQ(watcher.game->watchError(), expected);
+    EXPECT_EQ(watcher.game->playback()->frame(), record.checkpoints[3].frame + 1);
+}
+
+TEST(Replay, OnlyTheNewestAutomaticReplaysAreKeptAndAFailedSaveLosesOnlyTheRecord) {
+    Rig rig(800, 600);
+    std::filesystem::create_directories("Replays");
+    // Fifty-one older automatic ones, and one the player named himself.
+    for (int i = 0; i < 51; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Replays/2020-01-01_00-00-%02d_Old.vmr", i);
+        std::ofstream(name) << "old";
+    }
+    std::ofstream("Replays/my best battle.vmr") << "mine";
+    const Recorded fought = recordBattle(rig, 100);
+    ASSERT_FALSE(fought.file.empty());
+    int automatic = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("Replays"))
+        automatic += entry.path().filename().string().rfind("20", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(automatic, 50);
+    EXPECT_FALSE(std::filesystem::exists("Replays/2020-01-01_00-00-00_Old.vmr"));
+    EXPECT_FALSE(std::filesystem::exists("Replays/2020-01-01_00-00-01_Old.vmr"));
+    EXPECT_TRUE(std::filesystem::exists("Replays/2020-01-01_00-00-02_Old.vmr"));
+    EXPECT_TRUE(std::filesystem::exists("Replays/my best battle.vmr"));
+    EXPECT_TRUE(std::filesystem::exists(fought.file));
+
+    // A folder that cannot be written: the battle goes on and ends as ever, without a record.
+    freshGame(rig);
+    Rig& again = rig;
+    std::ofstream("NotAFolder") << "x";
+    again.game->setReplays("NotAFolder/Replays", kVersion);
+    again.start();
+    again.startBattle();
+    for (int i = 0; i < 50; ++i)
+        again.frame();
+    again.holdKey(platform::vk::Escape, 1);
+    again.clickItem(again.game->menus().pause, again.game->menus().pauseExit);
+    again.holdKey(platform::vk::Escape, 1);
+    EXPECT_TRUE(again.game->menus().title.visible);
+    EXPECT_EQ(again.game->lastReplayFile(), "");
+}
