@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the programs, the packaging and the tests need
-# (dpkg-dev computes the Debian package's dependencies; the other two check its desktop files).
+# (dpkg-dev computes the Debian package's dependencies; desktop-file-utils and appstream check its
+# desktop files, lintian the whole package; man-db and groff-base format the manual pages).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -12,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev
   xvfb xauth xdotool imagemagick x11-utils libgl1-mesa-dri
   clang libclang-rt-14-dev clang-format
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev desktop-file-utils appstream lintian man-db groff-base
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

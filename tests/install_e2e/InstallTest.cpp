@@ -79,7 +79,7 @@ class InstalledGame : public ::testing::Test {
     }
 
     fs::path program(const std::string& stage, const std::string& name) const {
-        return root_ / stage / "usr" / "bin" / name;
+        return root_ / stage / "usr" / VELMORA_INSTALL_BINDIR / name;
     }
     fs::path userFolder() const { return root_ / "home" / "data" / "velmora"; }
 

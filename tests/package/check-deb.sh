@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build folder with CPack and checks it: the programs, the data
-# tree, menu entries, icons and metainfo are in it, its dependencies were computed from the
-# binaries, and desktop-file-validate and appstreamcli (when installed) accept what it ships.
+# Builds the Debian package of a build folder with CPack and checks it: the programs (stripped, in
+# /usr/games, answering --version with the package's version), the data tree, menu entries,
+# icons, metainfo, manual pages, copyright file, changelog and licence are in it, its
+# dependencies were computed from the binaries, and desktop-file-validate and appstreamcli (when
+# installed) accept what it ships. Then installs the build under a plain prefix and checks that
+# the licence and the manual pages are there too.
 # Usage: check-deb.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1
@@ -19,21 +22,25 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 has() { grep -qxF "$1" "$work/files.txt" || fail "missing $1"; }
 
 for program in velmora velmora-editor velmora-config; do
-    has "/usr/bin/$program"
+    has "/usr/games/$program"
+    has "/usr/share/man/man6/$program.6.gz"
     has "/usr/share/applications/$program.desktop"
     for size in 16 22 24 32 48 64 128 256; do
         has "/usr/share/icons/hicolor/${size}x${size}/apps/$program.png"
     done
 done
 has /usr/share/metainfo/org.velmora.Velmora.metainfo.xml
-has /usr/share/doc/velmora/astonish.OFL.txt
+for doc in astonish.OFL.txt copyright changelog.gz COPYING; do
+    has "/usr/share/doc/velmora/$doc"
+done
 for entry in Graphics/ sfx/ Music/ Maps/ slowepic.ogg astonish.ttf "Apple Butter.ttf" icons/hicolor/64x64/apps/velmora.png; do
     has "/usr/share/velmora/$entry"
 done
 maps=$(grep -c '^/usr/share/velmora/Maps/.*\.bfd$' "$work/files.txt" || true)
 ((maps >= 4)) || fail "only $maps battlefields under /usr/share/velmora/Maps"
 ! grep -q 'config\.cfg$' "$work/files.txt" || fail "ships a config.cfg"
-! grep -q '^/usr/bin/\(game\|editor\|configtool\)$' "$work/files.txt" || fail "ships a program under its build name"
+! grep -q '^/usr/\(bin\|games\)/\(game\|editor\|configtool\)$' "$work/files.txt" || fail "ships a program under its build name"
+! grep -q '^/usr/bin/.' "$work/files.txt" || fail "ships programs in /usr/bin as well as /usr/games"
 
 # Dependencies found in the binaries, not written by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -42,15 +49,23 @@ for library in libsdl2-2.0-0 libfltk1.3 libopenal1 libvorbisfile3 libc6; do
 done
 
 dpkg-deb -x "$deb" "$work/root"
+version=$(dpkg-deb -f "$deb" Version)
 for program in velmora velmora-editor velmora-config; do
-    [[ -x "$work/root/usr/bin/$program" ]] || fail "/usr/bin/$program is not executable"
+    binary=$work/root/usr/games/$program
+    [[ -x $binary ]] || { fail "/usr/games/$program is not executable"; continue; }
+    ! readelf -S "$binary" | grep -qF '.symtab' || fail "/usr/games/$program is not stripped"
+    answer=$("$binary" --version) || fail "$program --version exits with $?"
+    [[ $answer == "$program $version" ]] || fail "$program --version says '$answer', the package is $version"
 done
+zcat "$work/root/usr/share/doc/velmora/changelog.gz" | head -1 | grep -qF "velmora ($version)" ||
+    fail "the changelog's newest entry is not $version: $(zcat "$work/root/usr/share/doc/velmora/changelog.gz" | head -1)"
+grep -q '^License: GPL-3+$' "$work/root/usr/share/doc/velmora/copyright" || fail "copyright names no GPL-3+ paragraph"
 if command -v desktop-file-validate > /dev/null; then
     for desktop in "$work"/root/usr/share/applications/*.desktop; do
         desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"
         exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
         icon=$(sed -n 's/^Icon=//p' "$desktop")
-        [[ -x "$work/root/usr/bin/$exec_name" ]] || fail "$(basename "$desktop") starts $exec_name, which is not shipped"
+        [[ -x "$work/root/usr/games/$exec_name" ]] || fail "$(basename "$desktop") starts $exec_name, which is not shipped"
         [[ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ]] || fail "$(basename "$desktop") shows icon $icon, which is not shipped"
     done
 else
@@ -61,5 +76,15 @@ if command -v appstreamcli > /dev/null; then
 else
     echo "appstreamcli not installed: metainfo not validated"
 fi
+
+# A plain install under a prefix carries the licence and the manual pages as well.
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+for file in share/doc/velmora/COPYING share/doc/velmora/copyright share/man/man6/velmora.6.gz \
+            share/man/man6/velmora-editor.6.gz share/man/man6/velmora-config.6.gz games/velmora; do
+    [[ -f $prefix/$file ]] || fail "cmake --install --prefix leaves out $file"
+done
+cmp -s "$prefix/share/doc/velmora/COPYING" "$(dirname "$0")/../../COPYING" || fail "the installed COPYING is not the licence text"
+
 echo "$(wc -l < "$work/files.txt") entries in $(basename "$deb"); Depends: $depends"
 ((failures == 0))
