@@ -31,6 +31,9 @@ class Recorder {
     Replay finish(Outcome outcome, int alliedLosses, int axisLosses);
 
     const Replay& current() const { return replay_; }
+    // Until the first frame the header may still be completed (what the start of the program
+    // sets up after the battle has started).
+    Header& header() { return replay_.header; }
 
   private:
     Replay replay_;

@@ -35,10 +35,10 @@ inline constexpr std::uint8_t kLeftClicked = 2;
 inline constexpr std::uint8_t kRightHeld = 4;
 inline constexpr std::uint8_t kKeyLeft = 1;
 inline constexpr std::uint8_t kKeyRight = 2;
-inline constexpr std::uint8_t kKeyDown = 4;  // crouch; also steps the class choice forward
-inline constexpr std::uint8_t kKeyUp = 8;    // prone; also steps the class choice back
-inline constexpr std::uint8_t kAdvances = 1;  // the battle step ran this frame
-inline constexpr std::uint8_t kPaused = 2;    // the pause menu was shown this frame
+inline constexpr std::uint8_t kKeyDown = 4;    // crouch; also steps the class choice forward
+inline constexpr std::uint8_t kKeyUp = 8;      // prone; also steps the class choice back
+inline constexpr std::uint8_t kAdvances = 1;   // the battle step ran this frame
+inline constexpr std::uint8_t kPaused = 2;     // the pause menu was shown this frame
 inline constexpr std::uint8_t kAbandoned = 4;  // the player had left the battle (pause menu Exit)
 
 // A draw from the shared generator made outside the battle (the music's play list) before a
@@ -62,7 +62,7 @@ enum class Outcome : std::uint8_t {
     Unfinished = 0,  // left before either side lost (window closed, signal)
     AlliedWon = 1,
     AxisWon = 2,
-    BothLost = 3,  // both sides lost in the same frame
+    BothLost = 3,   // both sides lost in the same frame
     Abandoned = 4,  // the player chose Exit in the pause menu
 };
 
@@ -75,8 +75,8 @@ struct Summary {
     Outcome outcome = Outcome::Unfinished;
     std::int32_t alliedLosses = 0;
     std::int32_t axisLosses = 0;
-    double battleTime = 0.0;     // time units of battle (advancing frames only)
-    std::uint32_t frames = 0;    // frames recorded
+    double battleTime = 0.0;      // time units of battle (advancing frames only)
+    std::uint32_t frames = 0;     // frames recorded
     std::int64_t recordedAt = 0;  // seconds since 1970, when the battle started
     bool operator==(const Summary&) const = default;
 };

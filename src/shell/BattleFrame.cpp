@@ -108,7 +108,7 @@ void GameProgram::moveCamera(const replay::FrameInput& frame) {
     const bool up = (frame.keys & replay::kKeyUp) != 0;
     const bool down = (frame.keys & replay::kKeyDown) != 0;
     if (!playerSoldier_) {
-        if (menus_.title.visible || menus_.skirmish.visible) {
+        if (menus_.title.visible || menus_.skirmish.visible || replayScreen_.shown()) {
             camera_.x += frame.moveX / 3;
             camera_.y += frame.moveY / 3;
         } else {
@@ -133,11 +133,11 @@ void GameProgram::moveWeather(const replay::FrameInput& frame) {
 
 bool GameProgram::weatherShown() const {
     return frontEnd_.weatherEnabled || menus_.title.visible || menus_.skirmish.visible ||
-           frontEnd_.creditsShown;
+           frontEnd_.creditsShown || replayScreen_.shown();
 }
 
 void GameProgram::drawPointer() {
-    if (menus_.anyShown()) {
+    if (menus_.anyShown() || replayScreen_.shown()) {
         assets_.cursor.draw(input_.cursorX, input_.cursorY, false, kPointerColour);
     } else if (playerSoldier_) {
         assets_.crosshair.draw(input_.cursorX - 8.0f, input_.cursorY - 9.0f, false, kPointerColour);
@@ -195,6 +195,8 @@ void GameProgram::drawFrame() {
     menus_.title.draw();
     menus_.skirmish.draw();
     menus_.pause.draw();
+    replayScreen_.extras.draw();
+    replayScreen_.list.draw();
     render::markLayer(layerMarks_, "menus");
 
     setFilter(platform::Filter::Point);
@@ -202,7 +204,10 @@ void GameProgram::drawFrame() {
     setFilter(configured);
     render::markLayer(layerMarks_, "pointer");
 
-    drawScreenTexts(frontEnd_, menus_, outcome(), assets_, W, H);
+    if (replayScreen_.shown())
+        drawTitleTexts(assets_, W);
+    else
+        drawScreenTexts(frontEnd_, menus_, outcome(), assets_, W, H);
     if (device)
         drawFade(*device, fadeAlpha_, timer_.elapsed, W, H);
     render::markLayer(layerMarks_, "texts and fade");

@@ -10,32 +10,30 @@ namespace {
 
 constexpr std::uint32_t kPanelBody = 0xFFFFFFFFu;
 constexpr std::uint32_t kPanelOutline = 0xFF808080u;
-constexpr float kItemWidth = 130.0f;
-constexpr float kItemHeight = 15.0f;
 constexpr std::uint32_t kItemText = 0xFFD0D000u;
 constexpr std::uint32_t kScreenText = 0xFFFFFF00u;
 
-enum class Style { Caption, Button, Value };
+}  // namespace
 
 render::MenuItem* addStyled(render::Menu& menu, GameAssets& assets, float x, float y, Style style,
-                            std::string_view label) {
+                            std::string_view label, float width) {
     render::MenuItem* item = nullptr;
     switch (style) {
         case Style::Caption:
-            item = menu.addItem(x, y, kItemWidth, kItemHeight, 0, 0, &assets.stone, &assets.smallFont,
-                                0xFFFFFFFFu, 0xFFFFFFFFu, label);
+            item = menu.addItem(x, y, width, kItemHeight, 0, 0, &assets.stone, &assets.smallFont, 0xFFFFFFFFu,
+                                0xFFFFFFFFu, label);
             item->normalOutline = 0xFF808080u;
             item->hotOutline = 0xFF808080u;
             break;
         case Style::Button:
-            item = menu.addItem(x, y, kItemWidth, kItemHeight, 0, 0, &assets.stone2, &assets.smallFont,
+            item = menu.addItem(x, y, width, kItemHeight, 0, 0, &assets.stone2, &assets.smallFont,
                                 0xFFFFFFFFu, 0xFFFFB050u, label);
             item->normalOutline = 0x80808080u;
             item->hotOutline = 0xFF604520u;
             break;
         case Style::Value:
-            item = menu.addItem(x, y, kItemWidth, kItemHeight, 0, 0, &assets.stone, &assets.smallFont,
-                                0xFFDFDFDFu, 0xFFDFDFDFu, label);
+            item = menu.addItem(x, y, width, kItemHeight, 0, 0, &assets.stone, &assets.smallFont, 0xFFDFDFDFu,
+                                0xFFDFDFDFu, label);
             item->normalOutline = 0x80808080u;
             item->hotOutline = 0x80808080u;
             break;
@@ -51,7 +49,11 @@ void setUpPanel(render::Menu& menu, GameAssets& assets, float x, float y, float 
     menu.setColours(kPanelBody, kPanelOutline);
 }
 
-}  // namespace
+void drawTitleTexts(GameAssets& assets, int width) {
+    const float cx = static_cast<float>(width / 2);
+    assets.bigFont.draw(cx, 100, kScreenText, kTitleText, true);
+    assets.smallFont.draw(cx, 150, kScreenText, kCaptionText, true);
+}
 
 void FrontEndState::setSelectedMapFile(std::string_view name) {
     const std::size_t n = std::min(name.size(), kMapFileBufferSize - 1);
@@ -122,8 +124,7 @@ void drawScreenTexts(const FrontEndState& state, const FrontEndMenus& menus, con
                      GameAssets& assets, int width, int height) {
     const float cx = static_cast<float>(width / 2);
     if (menus.title.visible || menus.skirmish.visible || state.creditsShown) {
-        assets.bigFont.draw(cx, 100, kScreenText, kTitleText, true);
-        assets.smallFont.draw(cx, 150, kScreenText, kCaptionText, true);
+        drawTitleTexts(assets, width);
     } else {
         const bool playerAllied = state.team == kTeamAllied;
         if (outcome.alliedLost)

@@ -33,6 +33,20 @@ struct FrontEndState {
 
 const char* difficultyName(int difficulty);
 
+// The look of the menus' items: a caption, a button that lights up under the cursor, a value.
+enum class Style { Caption, Button, Value };
+inline constexpr float kItemWidth = 130.0f;
+inline constexpr float kItemHeight = 15.0f;
+render::MenuItem* addStyled(render::Menu& menu, GameAssets& assets, float x, float y, Style style,
+                            std::string_view label, float width = kItemWidth);
+// A panel at (x, y) of w × h with the stone body and the menus' colours.
+void setUpPanel(render::Menu& menu, GameAssets& assets, float x, float y, float w, float h);
+// The item clicked in a panel this frame, or none. The hit test runs every frame so the item
+// under the cursor draws hot.
+render::MenuItem* clickedItem(render::Menu& menu, const input::InputDevices& input);
+// "VELMORA" and the caption line, as the title screens show them.
+void drawTitleTexts(GameAssets& assets, int width);
+
 // The three panels. Item pointers point into the panels and stay valid until clear().
 struct FrontEndMenus {
     render::Menu title;

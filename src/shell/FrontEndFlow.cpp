@@ -3,18 +3,12 @@
 
 namespace shell {
 
-namespace {
-
-// The item clicked in a panel this frame, or none. The hit test runs every frame so the item
-// under the cursor draws hot.
 render::MenuItem* clickedItem(render::Menu& menu, const input::InputDevices& input) {
     render::MenuItem* item = menu.hitTest(input.cursorX, input.cursorY);
     if (!menu.visible || !input.leftClicked || !menu.contains(input.cursorX, input.cursorY))
         return nullptr;
     return item;
 }
-
-}  // namespace
 
 void GameProgram::runFrontEnd() {
     if (render::MenuItem* item = clickedItem(menus_.title, input_)) {

@@ -41,6 +41,7 @@ bool GameProgram::start(std::string& error) {
     // Images, colours, sides, sounds, key codes, filter and the screen size for culling.
     battle_.equip(assets_, &sounds_, config_);
     menus_.build(assets_, config_.width, config_.height);
+    replayScreen_.build(assets_, config_.width, config_.height);
 
     timer_.start(20.0f, platform_.clock);
 
@@ -100,6 +101,7 @@ void GameProgram::runFrame() {
     if (playback_) {
         runWatchFrame();
     } else {
+        runReplayScreen();
         runFrontEnd();
         runRecordedFrame();
     }
@@ -185,7 +187,7 @@ void GameProgram::playEntry(const audio::PlaylistEntry* entry) {
 
 bool GameProgram::battleAdvances() const {
     return !menus_.title.visible && !menus_.skirmish.visible && !menus_.pause.visible &&
-           !frontEnd_.battleAbandoned && !frontEnd_.creditsShown;
+           !frontEnd_.battleAbandoned && !frontEnd_.creditsShown && !replayScreen_.shown();
 }
 
 BattleOutcome GameProgram::outcome() const {
@@ -200,6 +202,7 @@ void GameProgram::shutdown() {
     keepReplay();
     clearBattle();
     menus_.clear();
+    replayScreen_.clear();
     battle_.terrain.clear();
     battle_.backOverlays.clear();
     battle_.frontOverlays.clear();

@@ -32,6 +32,7 @@
 #include "shell/DirectBattle.h"
 #include "shell/FrontEnd.h"
 #include "shell/GameBattle.h"
+#include "shell/ReplayScreen.h"
 #include "shell/Weather.h"
 #include "world/MapListing.h"
 
@@ -120,6 +121,7 @@ class GameProgram {
     audio::Playlist& playlist() { return playlist_; }
     FrontEndState& frontEnd() { return frontEnd_; }
     FrontEndMenus& menus() { return menus_; }
+    ReplayScreen& replayScreen() { return replayScreen_; }
     Camera& camera() { return camera_; }
     Weather& weather() { return weather_; }
     ClassChoice& classChoice() { return classChoice_; }
@@ -163,6 +165,8 @@ class GameProgram {
     void runRecordedFrame();
     void runWatchFrame();
     void startReplayBattle();
+    void runReplayScreen();
+    void openReplayList();
     void skipReplay(double timeUnits);
     void drawReplayBar();
     battle::Army& playerArmy() { return frontEnd_.team == kTeamAllied ? battle_.allied : battle_.axis; }
@@ -197,16 +201,18 @@ class GameProgram {
     std::string replayFolder_;
     std::string version_;
     replay::Recorder recorder_;
-    std::string recordedFile_;  // the battlefield the record is of
     std::string lastReplayFile_;
     double battleTime_ = 0.0;  // time units the battle has advanced
     std::optional<replay::Playback> playback_;
     replay::GeneratorState watchGenerator_{};  // where the last watched frame left rand()
     std::string watchError_;
-    int watchSpeed_ = 1;        // 1, 2, 4 or 8 times real time; 0 paused
-    int watchResume_ = 1;       // the speed a pause goes back to
-    float watchBudget_ = 0.0f;  // recorded time units due to be played
-    bool watchOnly_ = false;    // started to watch one replay: leaving it ends the game
+    int watchSpeed_ = 1;          // 1, 2, 4 or 8 times real time; 0 paused
+    int watchResume_ = 1;         // the speed a pause goes back to
+    float watchBudget_ = 0.0f;    // recorded time units due to be played
+    bool watchOnly_ = false;      // started to watch one replay: leaving it ends the game
+    bool watchFromList_ = false;  // leaving the replay goes back to the Replays screen
+    ReplayScreen replayScreen_;
+    bool listEscapeDown_ = false;  // Escape closes the list once per press
     std::array<bool, 8> watchKeysDown_{};
 
     bool fontsRegistered_ = false;

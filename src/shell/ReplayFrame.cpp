@@ -95,9 +95,6 @@ void GameProgram::beginRecording(const std::string& fileName, const replay::Gene
     header.screenHeight = config_.height;
     header.selectedClass = classChoice_.selectedClass;
     header.classKeyLatch = classChoice_.classKeyLatch;
-    header.weather.reserve(weather_.particles.size() * 5);
-    for (const WeatherParticle& p : weather_.particles)
-        header.weather.insert(header.weather.end(), {p.x, p.y, p.fallSpeed, p.phase, p.period});
     replay::Summary summary;
     summary.battlefieldName = fs::path(fileName).filename().string();
     summary.side = frontEnd_.team == kTeamAllied ? 0 : 1;
@@ -110,6 +107,14 @@ void GameProgram::beginRecording(const std::string& fileName, const replay::Gene
 
 void GameProgram::runRecordedFrame() {
     const replay::FrameInput frame = readFrameInput();
+    if (recorder_.active() && recorder_.current().frames.empty()) {
+        // The weather as the battle's first frame finds it: a battle the game starts with may
+        // start before the weather's drops are first scattered.
+        std::vector<float>& weather = recorder_.header().weather;
+        weather.clear();
+        for (const WeatherParticle& p : weather_.particles)
+            weather.insert(weather.end(), {p.x, p.y, p.fallSpeed, p.phase, p.period});
+    }
     if (recorder_.active())
         recorder_.frameStarts(frame, random_.capture());
     runBattlePart(frame, true);
@@ -263,11 +268,12 @@ void GameProgram::runWatchFrame() {
         playback_.reset();
         if (directBattle() || watchOnly_) {
             platform_.window.requestQuit();
-            drawFrame();
         } else {
             startMenuBattle();
-            drawFrame();
+            if (watchFromList_)
+                openReplayList();
         }
+        drawFrame();
         return;
     }
     if (pressed[kPauseKey])
@@ -328,13 +334,61 @@ void GameProgram::drawReplayBar() {
     device->setTexture(nullptr);
     quad(left, top, right, bottom, 0xA0202020u);
     quad(left, top, left + (right - left) * done, bottom, 0xE0FFD040u);
-    const std::string speed = watchSpeed_ == 0 ? std::string("Paused") : std::to_string(watchSpeed_) + "x";
+    const std::string speed = playback_->finished() ? std::string("End of the replay")
+                              : watchSpeed_ == 0    ? std::string("Paused")
+                                                    : std::to_string(watchSpeed_) + "x";
     const std::string line = "Replay  " + replay::clockText(playback_->battleTime()) + " / " +
                              replay::clockText(record.summary.battleTime) + "   " + speed +
                              "   Space pause  1-4 speed  Left/Right 30 s  Esc leave";
     assets_.smallFont.draw(left, top - 10.0f, 0xFFFFFFFFu, line, false);
     if (!watchError_.empty())
         assets_.smallFont.draw(w / 2, h / 2, 0xFFFF4040u, watchError_, true);
+}
+
+void GameProgram::openReplayList() {
+    menus_.title.visible = false;
+    replayScreen_.open(assets_, replayFolder_, version_);
+    // The Escape that left a replay is still down: the list waits for a press of its own.
+    listEscapeDown_ = true;
+}
+
+void GameProgram::runReplayScreen() {
+    // Below the title panel, whenever the title is up and battles are recorded.
+    replayScreen_.extras.visible = menus_.title.visible && !replayFolder_.empty();
+    if (replayScreen_.replaysItem && clickedItem(replayScreen_.extras, input_) == replayScreen_.replaysItem) {
+        openReplayList();
+        input_.leftClicked = 0;
+        playButton();
+        return;
+    }
+    if (!replayScreen_.shown())
+        return;
+    const bool escape = platform_.keyboard.isDown(platform::vk::Escape);
+    const bool escapePressed = escape && !listEscapeDown_;
+    listEscapeDown_ = escape;
+    std::string path;
+    const ReplayScreen::Choice choice = replayScreen_.click(clickedItem(replayScreen_.list, input_), path);
+    if (choice == ReplayScreen::Choice::Back || escapePressed) {
+        replayScreen_.close();
+        menus_.title.visible = true;
+        input_.leftClicked = 0;
+        if (choice == ReplayScreen::Choice::Back)
+            playButton();
+        return;
+    }
+    if (choice != ReplayScreen::Choice::Watch)
+        return;
+    playButton();
+    replay::Replay record;
+    const replay::ReadResult read = replay::readReplay(path, version_, record);
+    std::string error = read.message;
+    if (read.status == replay::ReadStatus::Ok && watchReplay(std::move(record), error)) {
+        replayScreen_.close();
+        watchFromList_ = true;
+        input_.leftClicked = 0;
+        return;
+    }
+    replayScreen_.showMessage(error.substr(0, 120));
 }
 
 }  // namespace shell

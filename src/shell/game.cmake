@@ -5,7 +5,8 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
     ${CMAKE_CURRENT_LIST_DIR}/GameProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrontEndFlow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BattleFrame.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ReplayFrame.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ReplayFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReplayScreen.cpp)
   target_link_libraries(velmora_game PUBLIC velmora_frontend velmora_game_battle velmora_assets velmora_settings
                                             velmora_frameclock velmora_device_check velmora_input velmora_render
                                             velmora_audio velmora_battle velmora_replay velmora_replay_file

@@ -192,3 +192,85 @@ TEST(Replay, OnlyTheNewestAutomaticReplaysAreKeptAndAFailedSaveLosesOnlyTheRecor
     EXPECT_TRUE(again.game->menus().title.visible);
     EXPECT_EQ(again.game->lastReplayFile(), "");
 }
+
+TEST(Replay, TheReplaysScreenListsTheBattlesAndWatchesTheChosenOne) {
+    Rig rig(800, 600);
+    const Recorded fought = recordBattle(rig, 200);
+    ASSERT_FALSE(fought.file.empty());
+    std::ofstream("Replays/broken.vmr") << "not a replay";
+    shell::GameProgram& game = *rig.game;
+    shell::ReplayScreen& screen = game.replayScreen();
+    ASSERT_TRUE(game.menus().title.visible);
+    rig.frame();
+    ASSERT_TRUE(screen.extras.visible);
+    rig.clickItem(screen.extras, screen.replaysItem);
+    EXPECT_TRUE(screen.shown());
+    EXPECT_FALSE(game.menus().title.visible);
+    EXPECT_FALSE(game.battleAdvances());
+    rig.frame();
+    EXPECT_TRUE(rig.drewText("VELMORA"));
+    // The newest first; the damaged file is listed by name with why.
+    const std::vector<shell::ReplayListEntry> rows = shell::listReplays("Replays", kVersion);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].path, "Replays/" + std::filesystem::path(fought.file).filename().string());
+    EXPECT_NE(rows[0].label.find("Alpha   Allied   Easy   Left"), std::string::npos) << rows[0].label;
+    EXPECT_NE(rows[1].label.find("broken.vmr   (damaged)"), std::string::npos) << rows[1].label;
+    EXPECT_TRUE(rig.drewText(rows[0].label));
+
+    // A damaged one says why and stays on the list; the good one is watched.
+    const auto rowItem = [&](int row) {
+        int seen = -1;
+        for (const auto& item : screen.list.items())
+            if (std::string(item->label).find("   ") != std::string::npos && ++seen == row)
+                return item.get();
+        return static_cast<render::MenuItem*>(nullptr);
+    };
+    rig.clickItem(screen.list, rowItem(1));
+    EXPECT_TRUE(screen.shown());
+    EXPECT_FALSE(game.watching());
+    rig.clickItem(screen.list, rowItem(0));
+    EXPECT_TRUE(game.watching());
+    EXPECT_FALSE(screen.shown());
+    for (int i = 0; i < 20; ++i)
+        rig.frame();
+    EXPECT_GT(game.playback()->frame(), 0u);
+    // Escape leaves the replay for the list, a second press the list for the title.
+    rig.holdKey(platform::vk::Escape, 3);
+    EXPECT_FALSE(game.watching());
+    EXPECT_TRUE(screen.shown());
+    rig.frame();  // Escape up
+    rig.holdKey(platform::vk::Escape, 1);
+    EXPECT_FALSE(screen.shown());
+    EXPECT_TRUE(game.menus().title.visible);
+}
+
+// A battle the game opens with, before the title's weather has ever been scattered, and left by
+// closing the window: the record holds the weather as the first frame found it.
+TEST(Replay, ADirectBattleClosedByTheWindowPlaysAgain) {
+    Rig rig(800, 600);
+    rig.game->setReplays("Replays", kVersion);
+    shell::DirectBattle direct;
+    direct.file = "Maps/Alpha.bfd";  // snow
+    direct.team = shell::kTeamAxis;
+    rig.game->setDirectBattle(direct);
+    rig.start();
+    Player player;
+    for (int frame = 0; frame < 1500; ++frame)
+        player.play(rig, frame);
+    rig.game->shutdown();
+    const std::string file = rig.game->lastReplayFile();
+    ASSERT_FALSE(file.empty());
+    replay::Replay record;
+    ASSERT_EQ(replay::readReplay(file, kVersion, record).status, replay::ReadStatus::Ok);
+    EXPECT_EQ(record.summary.outcome, replay::Outcome::Unfinished);
+    EXPECT_EQ(record.summary.side, 1);
+
+    freshGame(rig);
+    std::string error;
+    ASSERT_TRUE(rig.game->watchReplay(record, error)) << error;
+    rig.start();
+    while (rig.game->advanceReplay(1, false)) {
+    }
+    EXPECT_EQ(rig.game->watchError(), "");
+    EXPECT_TRUE(rig.game->playback()->finished());
+}
