@@ -12,6 +12,7 @@
 #include "editor/EditorState.h"
 #include "editor/Grid.h"
 #include "editor/History.h"
+#include "editor/MapFiles.h"
 #include "editor/MessageLog.h"
 #include "editor/PlayTest.h"
 #include "editor/ToolPanel.h"
@@ -49,6 +50,8 @@ struct Editor {
     // The map check's findings when there are more than the log shows at once; any key closes.
     std::vector<std::string> findings;
     PlayTest playTest;
+    // Ctrl+O opens any battlefield from a list, Ctrl+P publishes into Maps/.
+    MapFiles mapFiles;
 
     // A log message that restarts the log's aging.
     void report(std::string_view text) {

@@ -158,10 +158,15 @@ void EditorProgram::runEditorFrame() {
     findHovers();
     s.mapInteraction = true;
     clampCursor();
-    handlePanelInput(editor_);
+    // The Open and Publish overlays take the keys and leave the map and the panel alone.
+    const bool overlay = editor_.mapFiles.shown();
+    if (!overlay)
+        handlePanelInput(editor_);
     panelCaptureAndPanning();
-    runMapTools(editor_);
-    scrollWithKeys();
+    if (!overlay) {
+        runMapTools(editor_);
+        scrollWithKeys();
+    }
     handlePrompts(editor_);
     shortcuts_.run(editor_);
     // A change made this frame becomes one undo step once no button is held.

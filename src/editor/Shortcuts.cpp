@@ -3,6 +3,7 @@
 #include "editor/MapCheck.h"
 #include "editor/PanelInput.h"
 #include "editor/Prompts.h"
+#include "editor/TextBox.h"
 
 namespace editor {
 
@@ -23,6 +24,8 @@ const char* const kHelpLines[] = {
     "",
     "Ctrl+Z undo    Ctrl+Shift+Z or Ctrl+Y redo",
     "Ctrl+S save to the last saved or loaded map",
+    "Ctrl+O open a battlefield of this folder or of Maps/ from a list",
+    "Ctrl+P publish the map into Maps/, the game's skirmish list",
     "Ctrl+G grid: off, 8, 16, 32 pixels",
     "F5 play-test the map in the game    F7 check the map",
 };
@@ -83,14 +86,19 @@ bool Shortcuts::closeFindingsOnKey(Editor& e) {
 
 void Shortcuts::run(Editor& e) {
     e.playTest.poll(e);
+    const ToolPanel& p = e.panel;
+    const bool promptOpen =
+        p.saveMap && (p.saveMap->switchedOn || p.loadMap->switchedOn || p.graphicsDirectory->switchedOn);
+    // While the Open list or a question of Publish is shown, it takes every key.
+    if (e.mapFiles.run(e, promptOpen || !e.findings.empty())) {
+        remember(e);
+        return;
+    }
     // While the findings are shown, a key only closes them.
     if (closeFindingsOnKey(e)) {
         remember(e);
         return;
     }
-    const ToolPanel& p = e.panel;
-    const bool promptOpen =
-        p.saveMap && (p.saveMap->switchedOn || p.loadMap->switchedOn || p.graphicsDirectory->switchedOn);
     // A drag in progress is not undone from under the mouse.
     const bool buttonsHeld = e.input.leftButton != 0 || e.input.rightButton != 0;
     if (!promptOpen) {
@@ -110,7 +118,7 @@ void Shortcuts::run(Editor& e) {
                 // The S still held must not be typed into the prompt.
                 e.textEntry.latched = true;
             } else {
-                saveMap(e, e.mapFile);
+                saveInPlace(e, e.mapFile);
             }
         } else if (ctrl && pressed(e, 'G')) {
             e.grid.cycle();
@@ -130,29 +138,8 @@ void Shortcuts::run(Editor& e) {
     remember(e);
 }
 
-namespace {
-
-// A shaded box in the middle of the view with one text line per row.
-void drawTextBox(Editor& e, render::GraphicsDevice& graphics, const std::vector<std::string>& lines) {
-    platform::DrawDevice* device = graphics.device();
-    if (!device)
-        return;
-    const float w = 460.0f, h = 20.0f + 12.0f * static_cast<float>(lines.size());
-    const float x = static_cast<float>(e.screenWidth / 2) - w / 2,
-                y = static_cast<float>(e.screenHeight / 2) - h / 2;
-    constexpr std::uint32_t kShade = 0xE0202020u;
-    const platform::Vertex box[4] = {
-        platform::screenVertex(x, y, kShade), platform::screenVertex(x + w, y, kShade),
-        platform::screenVertex(x + w, y + h, kShade), platform::screenVertex(x, y + h, kShade)};
-    device->setTexture(nullptr);
-    device->draw(platform::Primitive::TriangleFan, 2, box);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        e.assets.font.draw(x + 12, y + 16 + 12 * static_cast<float>(i), 0xFFFFFFFFu, lines[i], false);
-}
-
-}  // namespace
-
 void Shortcuts::drawHelp(Editor& e, render::GraphicsDevice& graphics) {
+    e.mapFiles.draw(e, graphics);
     if (!e.findings.empty()) {
         const std::string title =
             "Map check - " + std::to_string(e.findings.size()) + " findings (any key closes)";

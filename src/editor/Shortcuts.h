@@ -1,7 +1,7 @@
 #pragma once
 // The keys beyond the panel: Ctrl+Z undo, Ctrl+Shift+Z and Ctrl+Y redo, Ctrl+S save in place,
-// Ctrl+G the grid, F1 help, F5 play-test (after the map check), F7 map check. Each acts once per press and
-// none while a prompt is open.
+// Ctrl+G the grid, F1 help, F5 play-test (after the map check), F7 map check, and Ctrl+O open and
+// Ctrl+P publish (see MapFiles). Each acts once per press and none while a prompt is open.
 #include <array>
 
 #include "editor/Editor.h"
@@ -13,7 +13,8 @@ class Shortcuts {
   public:
     // After the prompts: acts on the keys pressed this frame.
     void run(Editor& editor);
-    // The help overlay or the map check's findings, over everything else, while shown.
+    // The help overlay, the map check's findings or the Open and Publish overlays, over
+    // everything else, while shown.
     static void drawHelp(Editor& editor, render::GraphicsDevice& graphics);
 
   private:

@@ -70,4 +70,11 @@ std::vector<std::string> findFiles(const std::string& pattern) {
     return names;
 }
 
+long long modificationTime(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_mtime);
+}
+
 }  // namespace platform

@@ -10,4 +10,8 @@ namespace platform {
 // stable order the listings show. An unreadable directory gives an empty list.
 std::vector<std::string> findFiles(const std::string& pattern);
 
+// When the file at `path` (a link followed) was last modified, in seconds since 1970; -1 when
+// it cannot be told.
+long long modificationTime(const std::string& path);
+
 }  // namespace platform

@@ -44,4 +44,11 @@ bool replaceFile(const std::string& path, std::string_view contents);
 // file left behind, on any failure.
 bool createNewFile(const std::string& path, std::string_view contents, unsigned mode = 0600);
 
+// Replaces the symbolic link at `path` itself with a regular file holding `contents`, 0666 less
+// the umask, written and flushed beside the link before it is renamed over it. The link's
+// target is never opened, so a link into data that must stay as shipped leaves that data
+// untouched. False, with the link as it was and no temporary file left behind, when `path` is
+// not a symbolic link or on any failure.
+bool replaceLinkWithFile(const std::string& path, std::string_view contents);
+
 }  // namespace platform

@@ -1,6 +1,10 @@
 #include "world/MapListing.h"
 
 #include "platform/FileSearch.h"
+#include "world/BattlefieldFile.h"
+#include "world/MapObjects.h"
+#include "world/Overlays.h"
+#include "world/Terrain.h"
 
 namespace world {
 
@@ -41,6 +45,30 @@ std::string mapListingLine(const std::string& pattern) {
         line += entry;
     }
     return line;
+}
+
+std::vector<BattlefieldFileInfo> listBattlefields(const std::vector<std::string>& folders) {
+    std::vector<BattlefieldFileInfo> out;
+    for (const std::string& folder : folders) {
+        const std::string prefix = folder.empty() ? std::string() : folder + "/";
+        for (const std::string& file : platform::findFiles(prefix + "*.bfd")) {
+            BattlefieldFileInfo info;
+            info.folder = folder;
+            info.name = file.substr(0, file.size() - 4);  // the pattern matched ".bfd" at the end
+            info.path = prefix + file;
+            info.modified = platform::modificationTime(info.path);
+            Terrain terrain;
+            OverlayList background, foreground;
+            MapObjects objects;
+            BattlefieldSettings settings;
+            if (loadBattlefield(info.path, terrain, background, foreground, objects, settings) == kLoadOk) {
+                terrain.updateMaxX();
+                info.width = static_cast<long>(terrain.maxX);
+            }
+            out.push_back(std::move(info));
+        }
+    }
+    return out;
 }
 
 }  // namespace world

@@ -1,6 +1,7 @@
 #pragma once
-// Finding battlefield files: the game's one-at-a-time cycle through the maps directory and the
-// editor's one-line listing of its working directory.
+// Finding battlefield files: the game's one-at-a-time cycle through the maps directory, the
+// editor's one-line listing of its working directory and the editor's list of every battlefield
+// it can open.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,5 +40,19 @@ template <class Log>
 void listMapFiles(Log& log) {
     log.addLine(mapListingLine().c_str());
 }
+
+// One battlefield file as the editor's Open list shows it.
+struct BattlefieldFileInfo {
+    std::string folder;       // as given to listBattlefields: "" for the working folder
+    std::string name;         // the file name without ".bfd"
+    std::string path;         // relative to the working folder
+    long width = -1;          // the largest vertex x; -1 when the file does not read as a battlefield
+    long long modified = -1;  // seconds since 1970; -1 when unknown
+};
+
+// Every "*.bfd" of each folder ("" for the working folder, else a folder name without the
+// trailing '/'), folder by folder in the order given, each folder's files in the file search's
+// order. Each file is read to tell its width.
+std::vector<BattlefieldFileInfo> listBattlefields(const std::vector<std::string>& folders);
 
 }  // namespace world

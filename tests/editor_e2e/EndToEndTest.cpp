@@ -1,6 +1,7 @@
 // Starts the real editor in a copy of the data tree under a private X server, places three
 // vertices, links them into a triangle, places a flag, saves the map under a typed name with
-// xdotool, and checks the file and a screenshot of the window.
+// xdotool, and checks the file and a screenshot of the window; opens a shipped battlefield of
+// Maps/ from the Open list and saves it back there.
 // Arguments: the editor binary, the data tree, a directory for the screenshot.
 #include <gtest/gtest.h>
 
@@ -247,6 +248,48 @@ TEST_F(EditorEndToEnd, UndoBringsBackADeletedTriangleAndF5PlaysTheMapInTheGame) 
     EXPECT_EQ(world::loadBattlefield((dir_ / "hill.bfd").string(), terrain, back, front, objects, settings),
               world::kLoadOk);
     EXPECT_EQ(terrain.polygonCount(), 2);
+}
+
+TEST_F(EditorEndToEnd, CtrlOOpensAShippedBattlefieldAndCtrlSSavesItBack) {
+    const fs::path tundra = dir_ / "Maps" / "Tundra.bfd";
+    world::Terrain terrain;
+    world::OverlayList back, front;
+    world::MapObjects objects;
+    world::BattlefieldSettings settings;
+    ASSERT_EQ(world::loadBattlefield(tundra.string(), terrain, back, front, objects, settings),
+              world::kLoadOk);
+    const int before = terrain.vertexCount();
+    // The click below lands at world (168, -468): it must make a vertex, not pick one.
+    ASSERT_EQ(terrain.findVertexNear(168, -468, 12.0f), nullptr);
+
+    testsupport::ChildProcess editor(gBinary, dir_, fs::path(gArtefactDir) / "editor-open.stderr.txt");
+    const std::string window = editor.waitForWindow("--name '^Velmora Editor$'");
+    ASSERT_FALSE(window.empty()) << "no editor window: " << editor.errorOutput();
+    std::this_thread::sleep_for(3s);
+
+    chord({"ctrl", "o"});
+    for (const char* key : {"t", "u", "n", "d"})
+        holdKey(key);
+    // The list, narrowed to the one battlefield, in its shaded box in the middle of the view.
+    const Shot list = testsupport::shootWindow(window, (fs::path(gArtefactDir) / "editor-open.png").string(),
+                                               dir_, 800, 600);
+    ASSERT_TRUE(list.complete);
+    const auto dark = [](const unsigned char* p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; };
+    EXPECT_GT(list.count(300, 270, 500, 330, dark), 200 * 60 / 2);
+    holdKey("Return");
+    std::this_thread::sleep_for(1s);  // the theme of the map loads
+
+    Pointer pointer;
+    pointer.clickAt(200, 100);
+    chord({"ctrl", "s"});
+    ASSERT_TRUE(editor.running());
+
+    // The file in Maps/ has the vertex, and the game's reader reads it.
+    ASSERT_EQ(world::loadBattlefield(tundra.string(), terrain, back, front, objects, settings),
+              world::kLoadOk);
+    EXPECT_EQ(terrain.vertexCount(), before + 1);
+    EXPECT_NE(terrain.findVertexNear(168, -468, 1.0f), nullptr);
+    EXPECT_FALSE(fs::exists(dir_ / "Tundra.bfd"));
 }
 
 }  // namespace

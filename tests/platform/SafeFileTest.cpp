@@ -57,4 +57,28 @@ TEST_F(SafeFileTest, ReplacingFollowsLinksEvenDanglingOnesAndRefusesLoops) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4);
 }
 
+TEST_F(SafeFileTest, ReplacingALinkItselfNeverTouchesItsTarget) {
+    fs::create_directory(dir_ / "shipped");
+    std::ofstream(path("shipped/map.bfd")) << "shipped";
+    fs::create_directory(dir_ / "Maps");
+    fs::create_symlink(dir_ / "shipped" / "map.bfd", path("Maps/map.bfd"));
+    fs::create_symlink("nowhere.bfd", path("Maps/dangling.bfd"));
+    std::ofstream(path("Maps/own.bfd")) << "own";
+
+    ASSERT_TRUE(platform::replaceLinkWithFile(path("Maps/map.bfd"), "mine"));
+    EXPECT_FALSE(fs::is_symlink(path("Maps/map.bfd")));
+    EXPECT_EQ(read(path("Maps/map.bfd")), "mine");
+    EXPECT_EQ(read(path("shipped/map.bfd")), "shipped");
+    ASSERT_TRUE(platform::replaceLinkWithFile(path("Maps/dangling.bfd"), "d"));
+    EXPECT_FALSE(fs::exists(path("Maps/nowhere.bfd")));
+    EXPECT_EQ(read(path("Maps/dangling.bfd")), "d");
+    // Not a link: refused, and left alone.
+    EXPECT_FALSE(platform::replaceLinkWithFile(path("Maps/own.bfd"), "x"));
+    EXPECT_FALSE(platform::replaceLinkWithFile(path("Maps/missing.bfd"), "x"));
+    EXPECT_EQ(read(path("Maps/own.bfd")), "own");
+    EXPECT_FALSE(fs::exists(path("Maps/missing.bfd")));
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "Maps"), fs::directory_iterator()), 3);
+}
+
 }  // namespace

@@ -105,6 +105,22 @@ TEST_F(DataFolder, AnUpdateIsSeenAndTheUsersFilesAreKept) {
     EXPECT_EQ(read(user() / "Maps" / "Jungle.bfd"), "my jungle");
 }
 
+TEST_F(DataFolder, DeletingAnOwnCopyBringsTheShippedMapBackAtTheNextStart) {
+    std::string error;
+    ASSERT_TRUE(app::refreshUserFolder(data(), user(), error)) << error;
+    // The editor saved over the link: the user's own copy now stands in for the shipped map.
+    fs::remove(user() / "Maps" / "Tundra.bfd");
+    write(user() / "Maps" / "Tundra.bfd", "my tundra");
+    ASSERT_TRUE(app::refreshUserFolder(data(), user(), error)) << error;
+    EXPECT_EQ(read(user() / "Maps" / "Tundra.bfd"), "my tundra");
+    EXPECT_EQ(read(data() / "Maps" / "Tundra.bfd"), "tundra");
+
+    fs::remove(user() / "Maps" / "Tundra.bfd");
+    ASSERT_TRUE(app::refreshUserFolder(data(), user(), error)) << error;
+    ASSERT_TRUE(fs::is_symlink(user() / "Maps" / "Tundra.bfd"));
+    EXPECT_EQ(fs::read_symlink(user() / "Maps" / "Tundra.bfd"), data() / "Maps" / "Tundra.bfd");
+}
+
 TEST_F(DataFolder, InstalledUnderTheHomeTheDataFolderIsTheUsersOwn) {
     install(home() / ".local");
     const fs::path executable = home() / ".local" / "bin" / "velmora";
