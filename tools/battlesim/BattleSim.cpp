@@ -54,11 +54,12 @@ std::optional<int> readArguments(const std::vector<std::string>& args, Options& 
     line.choice(
         "--side", {"allied", "axis"}, "the side whose row of the difficulty table counts (allied)",
         [&options](std::size_t i) { options.side = i == 0 ? battle::Side::Allied : battle::Side::Axis; });
-    line.choice("--difficulty", {"easy", "average", "hard"}, "(average)", [&options](std::size_t i) {
-        options.difficulty = i == 0   ? battle::Difficulty::Easy
-                             : i == 1 ? battle::Difficulty::Average
-                                      : battle::Difficulty::Hard;
-    });
+    line.choice("--difficulty", {"easy", "average", "hard"}, "how many soldiers each side fields (average)",
+                [&options](std::size_t i) {
+                    options.difficulty = i == 0   ? battle::Difficulty::Easy
+                                         : i == 1 ? battle::Difficulty::Average
+                                                  : battle::Difficulty::Hard;
+                });
     line.option("--seed", "N", "the random seed (1)", [&options](const std::string& value, std::string& why) {
         why = "a whole number from 0 to 4294967295";
         return parseSeed(value, options.seed);
