@@ -1,12 +1,14 @@
-// configtool: the settings dialog. Answers --help and --version, moves into its working folder,
-// reads config.cfg there when it opens and writes it at OK. Exits with 1 when the file could not
-// be written, so a failure never looks like success.
+// configtool: the settings dialog. Reads its command line (--help and --version), moves into its working
+// folder, reads config.cfg there when it opens and writes it at OK. Exits with 1 when the file could not be
+// written, so a failure never looks like success.
 #include <FL/Fl.H>
 #include <errno.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,9 +45,10 @@ namespace {
 int main(int argc, char** argv) {
     platform::keepFreedMemory();
     const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "configtool");
-    const app::CommandLine line = app::parseCommandLine(argc, argv);
-    if (app::answerInformationOptions(line, name, "The Velmora settings dialog: screen, keys and music."))
-        return 0;
+    app::CommandLine line(name, "The Velmora settings dialog: screen, keys and music.");
+    line.describe(app::kWorkingFolderHelp);
+    if (const std::optional<int> status = line.read(argc, argv, std::cout, std::cerr))
+        return *status;
     std::string error;
     if (!app::enterWorkingFolder(error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());

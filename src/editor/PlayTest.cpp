@@ -39,6 +39,16 @@ void PlayTest::poll(Editor& e) {
         return;
     running_ = false;
     removeFile();
+    // A game that refused the map (exit status 1) said why on the first line of its standard
+    // error, "game: cannot read battlefield ...": that line is the log's.
+    if (launcher_->exitStatus() == 1) {
+        const std::string errors = launcher_->errorOutput();
+        const std::string firstLine = errors.substr(0, errors.find('\n'));
+        if (!firstLine.empty()) {
+            e.report(firstLine);
+            return;
+        }
+    }
     e.report("Play-test ended");
 }
 

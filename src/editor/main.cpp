@@ -1,7 +1,9 @@
 // Entry point of the battlefield editor: reads the settings, opens the window on the real
 // platform and runs the editor until the window is closed or "Exit" is chosen.
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -15,9 +17,10 @@
 int main(int argc, char** argv) {
     platform::keepFreedMemory();
     const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "editor");
-    const app::CommandLine line = app::parseCommandLine(argc, argv);
-    if (app::answerInformationOptions(line, name, "The Velmora battlefield editor."))
-        return 0;
+    app::CommandLine line(name, "The Velmora battlefield editor.");
+    line.describe(app::kWorkingFolderHelp);
+    if (const std::optional<int> status = line.read(argc, argv, std::cout, std::cerr))
+        return *status;
 
     std::string error;
     if (!app::enterWorkingFolder(error)) {

@@ -5,8 +5,7 @@ if(TARGET velmora_assets AND TARGET velmora_world AND TARGET velmora_battle)
     ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Weather.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrontEnd.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BattleHud.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DirectBattle.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/BattleHud.cpp)
   target_link_libraries(velmora_frontend PUBLIC velmora_assets velmora_render velmora_input velmora_battle
                                                 velmora_world velmora_platform_api)
 endif()

@@ -12,11 +12,15 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
                                             velmora_audio velmora_battle velmora_replay velmora_replay_file
                                             velmora_world velmora_platform_api)
 
+  # The game's command line and the check of its battlefield before the window opens.
+  add_library(velmora_game_command_line STATIC ${CMAKE_CURRENT_LIST_DIR}/GameCommandLine.cpp)
+  target_link_libraries(velmora_game_command_line PUBLIC velmora_startup velmora_world velmora_platform_api)
+
   # The game program on the real platform.
   if(TARGET velmora_platform AND TARGET velmora_platform_audio)
     add_library(velmora_real_platform STATIC ${CMAKE_CURRENT_LIST_DIR}/RealPlatform.cpp)
     target_link_libraries(velmora_real_platform PUBLIC velmora_game velmora_platform velmora_platform_audio)
     add_executable(game ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-    target_link_libraries(game PRIVATE velmora_real_platform velmora_startup velmora_replay_file)
+    target_link_libraries(game PRIVATE velmora_real_platform velmora_game_command_line velmora_replay_file)
   endif()
 endif()

@@ -1,57 +1,54 @@
-// Entry point of the game: answers --help and --version, moves into its working folder, reads
-// the settings, opens the window on the real platform and runs the game until the window is
-// closed or the program is told to stop.
+// Entry point of the game: reads its command line, moves into its working folder, checks the
+// battlefield or replay it was given, reads the settings, opens the window on the real platform
+// and runs the game until the window is closed or the program is told to stop.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "app/Config.h"
 #include "app/DataFolder.h"
 #include "platform/MemoryPolicy.h"
 #include "replay/ReplayFile.h"
-#include "shell/DirectBattle.h"
+#include "shell/GameCommandLine.h"
 #include "shell/GameProgram.h"
 #include "shell/RealPlatform.h"
 
 int main(int argc, char** argv) {
     platform::keepFreedMemory();
     const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "game");
-    const app::CommandLine line = app::parseCommandLine(argc, argv);
-    const std::string summary =
-        std::string("Velmora, a side-view infantry battle game.\n\nOptions:\n") + shell::kDirectBattleUsage +
-        "  --replay FILE               watch a recorded battle; the game ends with it\n";
-    if (app::answerInformationOptions(line, name, summary))
-        return 0;
+    shell::GameOptions options;
+    if (const std::optional<int> status =
+            shell::readGameCommandLine(name, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                       options, std::cout, std::cerr))
+        return *status;
+    std::optional<shell::DirectBattle>& direct = options.direct;
+    std::optional<std::string>& replayFile = options.replay;
 
-    std::optional<shell::DirectBattle> direct;
-    std::string error;
-    if (!shell::parseDirectBattle(std::vector<std::string>(argv + 1, argv + argc), direct, error)) {
-        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
-        return 2;
-    }
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::optional<std::string> replayFile;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] != "--replay")
-            continue;
-        if (i + 1 >= arguments.size()) {
-            std::fprintf(stderr, "%s: missing value after --replay\n", name.c_str());
-            return 2;
-        }
-        replayFile = arguments[++i];
-    }
-    // The files are named from where the game was started, before it moves to its folder.
+    // The files are named from where the game was started, before it moves to its folder; a
+    // message names them as they were given.
+    const std::string battlefieldGiven = direct ? direct->file : std::string();
     if (direct)
         direct->file = std::filesystem::absolute(direct->file).string();
     if (replayFile)
         replayFile = std::filesystem::absolute(*replayFile).string();
+    std::string error;
     if (!app::enterWorkingFolder(error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return 1;
+    }
+    // A battlefield the game cannot read is said so here, before any window opens, and not
+    // shown as an empty battle.
+    if (direct) {
+        const std::string problem = shell::battlefieldProblem(direct->file);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: cannot read battlefield %s: %s\n", name.c_str(),
+                         battlefieldGiven.c_str(), problem.c_str());
+            return 1;
+        }
     }
     const app::GameConfig config = app::readConfig();
     std::optional<replay::Replay> watched;

@@ -172,42 +172,78 @@ TEST_F(Fixture, MissingOrBrokenBattlefieldFailsWithAMessage) {
 
 TEST(BattleSimArguments, ReadsOptionsAndRefusesBadOnes) {
     Options o;
-    std::string error;
-    ASSERT_TRUE(parseArguments({"m.bfd", "--side", "axis", "--difficulty", "hard", "--seed", "42",
-                                "--seconds", "12.5", "--elapsed", "1.7"},
-                               o, error))
-        << error;
+    std::ostringstream out, err;
+    ASSERT_EQ(readArguments({"m.bfd", "--side", "axis", "--difficulty", "hard", "--seed", "42", "--seconds",
+                             "12.5", "--elapsed", "1.7"},
+                            o, out, err),
+              std::nullopt)
+        << err.str();
     EXPECT_EQ(o.map, "m.bfd");
     EXPECT_EQ(o.side, battle::Side::Axis);
     EXPECT_EQ(o.difficulty, battle::Difficulty::Hard);
     EXPECT_EQ(o.seed, 42u);
     EXPECT_DOUBLE_EQ(o.seconds, 12.5);
     EXPECT_FLOAT_EQ(o.elapsed, 1.7f);
+    EXPECT_TRUE(o.verify.empty());
 
     Options defaults;
-    ASSERT_TRUE(parseArguments({"m.bfd"}, defaults, error));
+    ASSERT_EQ(readArguments({"m.bfd"}, defaults, out, err), std::nullopt);
     EXPECT_FLOAT_EQ(defaults.elapsed, 0.85f);
 
-    const std::vector<std::vector<std::string>> bad = {
-        {},
-        {"a.bfd", "b.bfd"},
-        {"m.bfd", "--side"},
-        {"m.bfd", "--side", "both"},
-        {"m.bfd", "--difficulty", "insane"},
-        {"m.bfd", "--seed", "-1"},
-        {"m.bfd", "--seed", "4294967296"},
-        {"m.bfd", "--seconds", "0"},
-        {"m.bfd", "--seconds", "ten"},
-        {"m.bfd", "--elapsed", "nan"},
-        {"m.bfd", "--elapsed", "-0.85"},
-        {"m.bfd", "--speed", "2"},
+    Options verify;
+    ASSERT_EQ(readArguments({"--verify", "r.vrp", "--digests"}, verify, out, err), std::nullopt);
+    EXPECT_EQ(verify.verify, "r.vrp");
+    EXPECT_TRUE(verify.digests);
+    EXPECT_TRUE(verify.map.empty());
+    ASSERT_EQ(readArguments({"--verify", "r.vrp"}, verify = {}, out, err), std::nullopt);
+    EXPECT_FALSE(verify.digests);
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{}, "no battlefield given"},
+        {{"a.bfd", "b.bfd"}, "unexpected argument 'b.bfd'"},
+        {{"m.bfd", "--side"}, "missing value after --side"},
+        {{"m.bfd", "--side", "both"}, "bad value 'both' for --side (one of allied, axis)"},
+        {{"m.bfd", "--difficulty", "insane"},
+         "bad value 'insane' for --difficulty (one of easy, average, hard)"},
+        {{"m.bfd", "--seed", "-1"}, "bad value '-1' for --seed (a whole number from 0 to 4294967295)"},
+        {{"m.bfd", "--seed", "4294967296"},
+         "bad value '4294967296' for --seed (a whole number from 0 to 4294967295)"},
+        {{"m.bfd", "--seconds", "0"}, "bad value '0' for --seconds (a number above 0, at most 1000000)"},
+        {{"m.bfd", "--seconds", "ten"}, "bad value 'ten' for --seconds (a number above 0, at most 1000000)"},
+        {{"m.bfd", "--elapsed", "nan"}, "bad value 'nan' for --elapsed (a number above 0, at most 100)"},
+        {{"m.bfd", "--elapsed", "-0.85"}, "bad value '-0.85' for --elapsed (a number above 0, at most 100)"},
+        {{"m.bfd", "--speed", "2"}, "unknown option '--speed'"},
+        {{"--verify"}, "missing value after --verify"},
+        {{"--verify", "r.vrp", "m.bfd"}, "--verify takes a replay, not a battlefield: 'm.bfd'"},
+        {{"--verify", "r.vrp", "--seed", "3"}, "--seed does not go with --verify"},
+        {{"m.bfd", "--digests"}, "--digests goes with --verify"},
+        {{"--digests", "--verify", "r.vrp", "extra"}, "--verify takes a replay, not a battlefield: 'extra'"},
     };
-    for (const auto& args : bad) {
+    for (const auto& [args, message] : bad) {
         Options ignored;
-        error.clear();
-        EXPECT_FALSE(parseArguments(args, ignored, error)) << (args.empty() ? "" : args.back());
-        EXPECT_FALSE(error.empty());
+        std::ostringstream refusedOut, refused;
+        EXPECT_EQ(readArguments(args, ignored, refusedOut, refused), std::optional<int>(2)) << message;
+        EXPECT_EQ(refused.str(), "battlesim: " + message + "\nTry 'battlesim --help'.\n");
+        EXPECT_EQ(refusedOut.str(), "");
     }
+}
+
+TEST(BattleSimArguments, HelpAndVersionAnswerOnStandardOutput) {
+    for (const std::string option : {"--help", "--version"}) {
+        std::string program = "battlesim";
+        char* argv[] = {program.data(), const_cast<char*>(option.c_str())};
+        std::ostringstream out, err;
+        EXPECT_EQ(runFromCommandLine(2, argv, out, err), 0) << option;
+        EXPECT_EQ(err.str(), "");
+        EXPECT_FALSE(out.str().empty());
+    }
+    Options o;
+    std::ostringstream out, err;
+    ASSERT_EQ(readArguments({"--help"}, o, out, err), std::optional<int>(0));
+    for (const char* form :
+         {"battlesim MAP.bfd [--side allied|axis]", "battlesim --verify REPLAY [--digests]", "--seed N",
+          "--seconds S", "--elapsed E", "--difficulty easy|average|hard"})
+        EXPECT_NE(out.str().find(form), std::string::npos) << form << "\n" << out.str();
 }
 
 }  // namespace

@@ -303,6 +303,8 @@ class FakeLauncher : public platform::ProcessLauncher {
     std::vector<std::string> arguments;
     std::string fileSeen;
     bool alive = false;
+    int status = 0;
+    std::string errors;
     bool start(const std::vector<std::string>& a) override {
         arguments = a;
         std::ifstream in(a.at(2));
@@ -311,6 +313,8 @@ class FakeLauncher : public platform::ProcessLauncher {
         return true;
     }
     bool running() override { return alive; }
+    int exitStatus() const override { return status; }
+    std::string errorOutput() const override { return errors; }
 };
 
 // Findings that fit in the log go there; more go to an overlay that any key closes. A save
@@ -468,6 +472,38 @@ TEST(PlayTest, F5WritesAPrivateCopyStartsTheGameAndRemovesTheCopyAtItsEnd) {
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
     EXPECT_FALSE(std::filesystem::exists(".bfd"));
+}
+
+TEST(PlayTest, AGameThatRefusesTheMapHasItsReasonInTheLog) {
+    Rig rig;
+    FakeLauncher launcher;
+    rig.program->setPlayTest(&launcher, "/opt/game");
+    rig.map().terrain.addVertex(10, -10);
+    rig.tap(vk::F1 + 4);
+    rig.tap('Q');  // closes the map check's findings
+    ASSERT_TRUE(launcher.alive);
+    const std::filesystem::path file = launcher.arguments.at(2);
+    const std::string refusal =
+        "game: cannot read battlefield " + file.string() + ": not a battlefield file, or a damaged one";
+    launcher.errors = refusal + "\nsomething after it\n";
+    launcher.status = 1;
+    launcher.alive = false;
+    rig.frame();
+    EXPECT_EQ(rig.lastLog(), refusal);
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path()));
+
+    // Any other end, or a refusal with nothing said, is a plain end.
+    for (const auto& [status, errors] : std::vector<std::pair<int, std::string>>{
+             {0, "game: a warning\n"}, {-1, "killed\n"}, {1, ""}, {1, "\nlater line\n"}}) {
+        rig.tap(vk::F1 + 4);
+        rig.tap('Q');
+        ASSERT_EQ(rig.lastLog(), "Play-test started");
+        launcher.errors = errors;
+        launcher.status = status;
+        launcher.alive = false;
+        rig.frame();
+        EXPECT_EQ(rig.lastLog(), "Play-test ended") << status << " " << errors;
+    }
 }
 
 TEST(PlayTest, APrivateFolderNeverWritesThroughALinkAndRemovesOnlyWhatItWrote) {

@@ -147,14 +147,22 @@ class ChildProcess {
   public:
     ChildProcess(const std::string& program, const std::filesystem::path& workingDir,
                  const std::filesystem::path& errorLog)
+        : ChildProcess(program, {}, workingDir, errorLog) {}
+    // The same with arguments after the program's name.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::filesystem::path& workingDir, const std::filesystem::path& errorLog)
         : errorLog_(errorLog) {
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             const int err = ::open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (err >= 0)
                 ::dup2(err, STDERR_FILENO);
             if (::chdir(workingDir.c_str()) == 0)
-                ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+                ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
     }

@@ -9,17 +9,13 @@
 #include <ostream>
 
 #include "Simulation.h"
+#include "app/CommandLine.h"
 
 namespace battlesim {
 
 namespace {
 
 constexpr double kReportEverySeconds = 30.0;
-
-const char* kUsage =
-    "usage: battlesim MAP.bfd [--side allied|axis] [--difficulty easy|average|hard] [--seed N] "
-    "[--seconds S] [--elapsed E]\n"
-    "       battlesim --verify REPLAY [--digests]";
 
 bool parseNumber(const std::string& text, double& value) {
     char* end = nullptr;
@@ -45,50 +41,69 @@ std::string format(const char* fmt, double seconds) {
 
 }  // namespace
 
-bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
-    bool haveMap = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.rfind("--", 0) != 0) {
-            if (haveMap) {
-                error = "more than one battlefield given: '" + a + "'";
-                return false;
-            }
-            options.map = a;
-            haveMap = true;
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            error = "missing value after " + a;
-            return false;
-        }
-        const std::string& v = args[++i];
-        double number = 0.0;
-        if (a == "--side" && (v == "allied" || v == "axis")) {
-            options.side = v == "allied" ? battle::Side::Allied : battle::Side::Axis;
-        } else if (a == "--difficulty" && (v == "easy" || v == "average" || v == "hard")) {
-            options.difficulty = v == "easy"      ? battle::Difficulty::Easy
-                                 : v == "average" ? battle::Difficulty::Average
+std::optional<int> readArguments(const std::vector<std::string>& args, Options& options, std::ostream& out,
+                                 std::ostream& err) {
+    app::CommandLine line("battlesim",
+                          "Runs a battle with both sides steered by the computer, without a window, and\n"
+                          "reports how it went; or checks that a recorded battle plays out as recorded.");
+    line.usageForms(
+        {"MAP.bfd [--side allied|axis] [--difficulty easy|average|hard] [--seed N] [--seconds S] "
+         "[--elapsed E]",
+         "--verify REPLAY [--digests]", "--help | --version"});
+    line.operand("MAP.bfd", "the battlefield to fight on", options.map);
+    line.choice(
+        "--side", {"allied", "axis"}, "the side whose row of the difficulty table counts (allied)",
+        [&options](std::size_t i) { options.side = i == 0 ? battle::Side::Allied : battle::Side::Axis; });
+    line.choice("--difficulty", {"easy", "average", "hard"}, "how many soldiers each side fields (average)",
+                [&options](std::size_t i) {
+                    options.difficulty = i == 0   ? battle::Difficulty::Easy
+                                         : i == 1 ? battle::Difficulty::Average
                                                   : battle::Difficulty::Hard;
-        } else if (a == "--seed" && parseSeed(v, options.seed)) {
-        } else if (a == "--seconds" && parseNumber(v, number) && number > 0.0 && number <= 1e6) {
-            options.seconds = number;
-        } else if (a == "--elapsed" && parseNumber(v, number) && number > 0.0 && number <= 100.0) {
-            options.elapsed = static_cast<float>(number);
-        } else if (a == "--side" || a == "--difficulty" || a == "--seed" || a == "--seconds" ||
-                   a == "--elapsed") {
-            error = "bad value for " + a + ": '" + v + "'";
-            return false;
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
+                });
+    line.option("--seed", "N", "the random seed (1)", [&options](const std::string& value, std::string& why) {
+        why = "a whole number from 0 to 4294967295";
+        return parseSeed(value, options.seed);
+    });
+    line.option("--seconds", "S", "how long to simulate (300)",
+                [&options](const std::string& value, std::string& why) {
+                    double number = 0.0;
+                    why = "a number above 0, at most 1000000";
+                    if (!parseNumber(value, number) || number <= 0.0 || number > 1e6)
+                        return false;
+                    options.seconds = number;
+                    return true;
+                });
+    line.option("--elapsed", "E", "time units of 20 ms per frame (0.85, a 60 Hz frame)",
+                [&options](const std::string& value, std::string& why) {
+                    double number = 0.0;
+                    why = "a number above 0, at most 100";
+                    if (!parseNumber(value, number) || number <= 0.0 || number > 100.0)
+                        return false;
+                    options.elapsed = static_cast<float>(number);
+                    return true;
+                });
+    line.option("--verify", "REPLAY", "check every digest of a recorded battle instead",
+                [&options](const std::string& value, std::string& why) {
+                    why = "an empty file name";
+                    options.verify = value;
+                    return !value.empty();
+                });
+    line.flag("--digests", "with --verify: print each checkpoint's digest", options.digests);
+    if (const std::optional<int> status = line.read(args, out, err))
+        return status;
+    if (!line.given("--verify")) {
+        if (options.digests)
+            return line.refuse("--digests goes with --verify", err);
+        if (options.map.empty())
+            return line.refuse("no battlefield given", err);
+        return std::nullopt;
     }
-    if (!haveMap) {
-        error = "no battlefield given";
-        return false;
-    }
-    return true;
+    if (!options.map.empty())
+        return line.refuse("--verify takes a replay, not a battlefield: '" + options.map + "'", err);
+    for (const char* battleOption : {"--side", "--difficulty", "--seed", "--seconds", "--elapsed"})
+        if (line.given(battleOption))
+            return line.refuse(std::string(battleOption) + " does not go with --verify", err);
+    return std::nullopt;
 }
 
 int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outcome* outcome) {
@@ -167,22 +182,12 @@ int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outc
 }
 
 int runFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    // battlesim --verify FILE [--digests]
-    if (!args.empty() && args[0] == "--verify") {
-        const bool digests = args.size() == 3 && args[2] == "--digests";
-        if (args.size() != 2 && !digests) {
-            err << "battlesim: --verify takes one replay file, and --digests after it\n" << kUsage << '\n';
-            return 2;
-        }
-        return verifyReplay(args[1], VELMORA_VERSION, digests, out, err);
-    }
     Options options;
-    std::string error;
-    if (!parseArguments(args, options, error)) {
-        err << "battlesim: " << error << '\n' << kUsage << '\n';
-        return 2;
-    }
+    if (const std::optional<int> status = readArguments(
+            std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options, out, err))
+        return *status;
+    if (!options.verify.empty())
+        return verifyReplay(options.verify, VELMORA_VERSION, options.digests, out, err);
     return runBattle(options, out, err);
 }
 

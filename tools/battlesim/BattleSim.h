@@ -4,6 +4,7 @@
 // checking that a battle plays out the same way from the same seed.
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,14 @@ struct Options {
     unsigned seed = 1;
     double seconds = 300.0;  // simulated
     float elapsed = 0.85f;   // time units of 20 ms per frame; 0.85 is a 60 Hz frame
+    std::string verify;      // a replay to check instead of a battle to run
+    bool digests = false;    // with `verify`: every checkpoint's digest
 };
 
-// Reads the arguments after the program name. False, with the reason in `error`, on bad usage.
-bool parseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+// Reads the arguments after the program name: nothing when the program should go on, else its
+// exit status, with --help or --version answered on `out` (0) or the refusal on `err` (2).
+std::optional<int> readArguments(const std::vector<std::string>& args, Options& options, std::ostream& out,
+                                 std::ostream& err);
 
 struct Outcome {
     int alliedLosses = 0;
@@ -43,7 +48,7 @@ struct Outcome {
 // line go to `out`.
 int runBattle(const Options& options, std::ostream& out, std::ostream& err, Outcome* outcome = nullptr);
 
-// The program: usage errors exit with 2.
+// The program: a battle, or --verify REPLAY; usage errors exit with 2.
 int runFromCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 }  // namespace battlesim
