@@ -195,6 +195,9 @@ void GameProgram::drawFrame() {
     menus_.title.draw();
     menus_.skirmish.draw();
     menus_.pause.draw();
+    if (menus_.skirmish.visible)
+        mapPreview_.show(device, kMapsFolder, frontEnd_.selectedMapFile,
+                         previewBoxBeside(menus_.skirmish, W, H), assets_.flag, assets_.smallFont);
     render::markLayer(layerMarks_, "menus");
 
     setFilter(platform::Filter::Point);

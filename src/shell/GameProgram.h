@@ -32,6 +32,7 @@
 #include "shell/DirectBattle.h"
 #include "shell/FrontEnd.h"
 #include "shell/GameBattle.h"
+#include "shell/MapPreview.h"
 #include "shell/Weather.h"
 #include "world/MapListing.h"
 
@@ -120,6 +121,7 @@ class GameProgram {
     audio::Playlist& playlist() { return playlist_; }
     FrontEndState& frontEnd() { return frontEnd_; }
     FrontEndMenus& menus() { return menus_; }
+    MapPreview& mapPreview() { return mapPreview_; }
     Camera& camera() { return camera_; }
     Weather& weather() { return weather_; }
     ClassChoice& classChoice() { return classChoice_; }
@@ -188,6 +190,8 @@ class GameProgram {
 
     FrontEndState frontEnd_;
     FrontEndMenus menus_;
+    // Holds textures of the device: declared after the graphics, so it goes first.
+    MapPreview mapPreview_;
     Camera camera_;
     Weather weather_;
     ClassChoice classChoice_;
