@@ -197,7 +197,8 @@ void GameProgram::drawFrame() {
     menus_.pause.draw();
     if (menus_.skirmish.visible)
         mapPreview_.show(device, kMapsFolder, frontEnd_.selectedMapFile,
-                         previewBoxBeside(menus_.skirmish, W, H), assets_.flag, assets_.smallFont);
+                         previewBoxBeside(menus_.skirmish, W, H), assets_.flag, assets_.smallFont,
+                         configured);
     render::markLayer(layerMarks_, "menus");
 
     setFilter(platform::Filter::Point);

@@ -23,14 +23,15 @@ using platform::screenVertex;
 using platform::Vertex;
 using Run = PreviewPicture::Run;
 
-constexpr float kBoxShare = 1.0f / 3.0f;  // of the screen's width
-constexpr float kBoxAspect = 0.4f;        // height over width
-constexpr float kGap = 10.0f;             // between the panel and the box
-constexpr float kLineHeight = 14.0f;      // of the lines under the box
-constexpr float kFlagScale = 0.4f;        // flags stay visible at any scale
-constexpr float kMinGrassHeight = 2.0f;   // in screen pixels
-constexpr float kSkyRoom = 40.0f;         // world pixels kept above the highest point
-constexpr std::uint32_t kBacking = 0xB0000000u;
+constexpr float kBoxShare = 1.0f / 3.0f;             // of the screen's width
+constexpr float kBoxAspect = 0.35f;                  // height over width
+constexpr float kGap = 10.0f;                        // between the panel and the box
+constexpr float kLineHeight = 13.0f;                 // of the lines under the box
+constexpr float kFlagScale = 0.4f;                   // flags stay visible at any scale
+constexpr float kMinGrassHeight = 2.0f;              // in screen pixels
+constexpr float kSkyRoom = 40.0f;                    // world pixels kept above the highest point
+constexpr float kStripHeight = 3 * kLineHeight + 6;  // the lines' own ground under the box
+constexpr std::uint32_t kStrip = 0xFF202020u;
 constexpr std::uint32_t kBoxOutline = 0xFF404040u;
 constexpr std::uint32_t kLineColour = 0xFFFFFF00u;
 constexpr std::uint32_t kUnreadableFill = 0xFF303030u;
@@ -282,8 +283,8 @@ PreviewPicture buildPreview(
 }
 
 void MapPreview::show(platform::DrawDevice* device, std::string_view folder, std::string_view name,
-                      const PreviewBox& box, const render::Sprite& flagImage,
-                      const render::TextWriter& font) {
+                      const PreviewBox& box, const render::Sprite& flagImage, const render::TextWriter& font,
+                      platform::Filter frameFilter) {
     if (!enabled || !device)
         return;
     const bool samePath = shownPath_.size() == folder.size() + name.size() &&
@@ -297,39 +298,87 @@ void MapPreview::show(platform::DrawDevice* device, std::string_view folder, std
     const PreviewPicture& p = *current_;
     const PreviewBox& b = p.box;
 
-    Vertex frame[12];
-    quadInto(frame, b.x - 4, b.y - 4, b.x + b.width + 4, b.y + b.height + 3 * kLineHeight + 6, kBacking);
-    quadInto(frame + 6, b.x, b.y, b.x + b.width, b.y + b.height,
-             p.readable ? p.backgroundColour : kUnreadableFill);
-    device->setTexture(nullptr);
-    device->draw(platform::Primitive::TriangleList, 4, frame);
-
     const float cx = b.x + b.width / 2;
+    const float stripBottom = b.y + b.height + kStripHeight;
     if (!p.readable) {
+        Vertex fill[12];
+        quadInto(fill, b.x, b.y, b.x + b.width, b.y + b.height, kUnreadableFill);
+        quadInto(fill + 6, b.x, b.y + b.height, b.x + b.width, stripBottom, kStrip);
+        device->setTexture(nullptr);
+        device->draw(platform::Primitive::TriangleList, 4, fill);
         font.draw(cx, b.y + b.height / 2, kLineColour, kUnreadablePreviewText, true);
     } else {
-        const ThemeImages* theme = &themeImages(device, p.themeDirectory);
-        drawRuns(*device, p.back, theme);
-        for (const PreviewPicture::FlagMark& f : p.flags) {
-            const float w = static_cast<float>(flagImage.width()) * kFlagScale;
-            const float h = static_cast<float>(flagImage.height()) * kFlagScale;
-            flagImage.drawScaled(f.x - w / 2, f.y - h, false, kFlagScale, f.colour);
+        if (!pictureDrawn_)
+            pictureDrawn_ = drawIntoTarget(*device, p, flagImage, font);
+        if (pictureDrawn_) {
+            // The picture and the lines' strip are opaque: shown as drawn, without blending.
+            Vertex quad[6];
+            quadInto(quad, b.x, b.y, b.x + b.width, stripBottom, 0xFFFFFFFFu);
+            quad[1].u = quad[2].u = quad[4].u = 1.0f;
+            quad[2].v = quad[4].v = quad[5].v = 1.0f;
+            // Texel for pixel: point sampling gives the same picture for less.
+            device->setAlphaBlend(false);
+            device->setFilter(platform::Filter::Point, platform::Filter::Point);
+            device->setTexture(target_.get());
+            device->draw(platform::Primitive::TriangleList, 2, quad);
+            device->setAlphaBlend(true);
+            device->setFilter(frameFilter, frameFilter);
+        } else {
+            // A device that cannot draw into a texture gets the picture itself every frame.
+            drawPicture(*device, p, flagImage, font, 0.0f, 0.0f);
         }
-        drawRuns(*device, p.front, theme);
-        drawRuns(*device, p.zones, nullptr);
-        for (std::size_t i = 0; i < p.lines.size(); ++i)
-            font.draw(cx, b.y + b.height + kLineHeight * (static_cast<float>(i) + 0.5f) + 3, kLineColour,
-                      p.lines[i], true);
     }
-    const Vertex outline[5] = {
-        screenVertex(b.x, b.y, kBoxOutline), screenVertex(b.x + b.width, b.y, kBoxOutline),
-        screenVertex(b.x + b.width, b.y + b.height, kBoxOutline),
-        screenVertex(b.x, b.y + b.height, kBoxOutline), screenVertex(b.x, b.y, kBoxOutline)};
-    device->setTexture(nullptr);
-    device->draw(platform::Primitive::LineStrip, 4, outline);
+}
+
+bool MapPreview::drawIntoTarget(platform::DrawDevice& device, const PreviewPicture& p,
+                                const render::Sprite& flagImage, const render::TextWriter& font) {
+    const int w = static_cast<int>(p.box.width);
+    const int h = static_cast<int>(p.box.height + kStripHeight);
+    if (!target_ || target_->width() != w || target_->height() != h)
+        target_ = device.createTargetTexture(w, h);
+    if (!target_ || !device.beginTarget(*target_, p.backgroundColour))
+        return false;
+    drawPicture(device, p, flagImage, font, -p.box.x, -p.box.y);
+    device.endTarget();
+    return true;
+}
+
+void MapPreview::drawPicture(platform::DrawDevice& device, const PreviewPicture& p,
+                             const render::Sprite& flagImage, const render::TextWriter& font, float dx,
+                             float dy) {
+    Vertex fill[12];
+    quadInto(fill, p.box.x + dx, p.box.y + dy, p.box.x + p.box.width + dx, p.box.y + p.box.height + dy,
+             p.backgroundColour);
+    quadInto(fill + 6, p.box.x + dx, p.box.y + p.box.height + dy, p.box.x + p.box.width + dx,
+             p.box.y + p.box.height + kStripHeight + dy, kStrip);
+    device.setTexture(nullptr);
+    device.draw(platform::Primitive::TriangleList, 4, fill);
+    const ThemeImages* theme = &themeImages(&device, p.themeDirectory);
+    drawRuns(device, p.back, theme, dx, dy);
+    for (const PreviewPicture::FlagMark& f : p.flags) {
+        const float w = static_cast<float>(flagImage.width()) * kFlagScale;
+        const float h = static_cast<float>(flagImage.height()) * kFlagScale;
+        flagImage.drawScaled(f.x - w / 2 + dx, f.y - h + dy, false, kFlagScale, f.colour);
+    }
+    drawRuns(device, p.front, theme, dx, dy);
+    drawRuns(device, p.zones, nullptr, dx, dy);
+    // A one-pixel frame just inside the box.
+    const float x0 = p.box.x + dx, y0 = p.box.y + dy;
+    const float x1 = x0 + p.box.width, y1 = y0 + p.box.height;
+    Vertex frame[24];
+    quadInto(frame, x0, y0, x1, y0 + 1, kBoxOutline);
+    quadInto(frame + 6, x0, y1 - 1, x1, y1, kBoxOutline);
+    quadInto(frame + 12, x0, y0, x0 + 1, y1, kBoxOutline);
+    quadInto(frame + 18, x1 - 1, y0, x1, y1, kBoxOutline);
+    device.setTexture(nullptr);
+    device.draw(platform::Primitive::TriangleList, 8, frame);
+    const float cx = x0 + p.box.width / 2;
+    for (std::size_t i = 0; i < p.lines.size(); ++i)
+        font.draw(cx, y1 + kLineHeight * (static_cast<float>(i) + 0.5f) + 3, kLineColour, p.lines[i], true);
 }
 
 void MapPreview::choose(platform::DrawDevice* device, const std::string& path, const PreviewBox& box) {
+    pictureDrawn_ = false;
     shownPath_ = path;
     shownBox_ = box;
     std::error_code ec;
@@ -390,12 +439,14 @@ MapPreview::ThemeImages& MapPreview::themeImages(platform::DrawDevice* device, c
 }
 
 void MapPreview::releaseImages() {
+    target_.reset();
+    pictureDrawn_ = false;
     themes_.clear();
     imagesDevice_ = nullptr;
 }
 
 void MapPreview::drawRuns(platform::DrawDevice& device, const std::vector<Run>& runs,
-                          const ThemeImages* theme) const {
+                          const ThemeImages* theme, float dx, float dy) {
     for (const Run& run : runs) {
         const platform::Texture* texture = nullptr;
         if (theme && run.image >= 0 && run.image < PreviewPicture::kNone) {
@@ -404,9 +455,17 @@ void MapPreview::drawRuns(platform::DrawDevice& device, const std::vector<Run>& 
             if (!texture)
                 continue;
         }
+        const Vertex* vertices = run.vertices.data();
+        if (dx != 0.0f || dy != 0.0f) {
+            moved_.assign(run.vertices.begin(), run.vertices.end());
+            for (Vertex& v : moved_) {
+                v.x += dx;
+                v.y += dy;
+            }
+            vertices = moved_.data();
+        }
         device.setTexture(texture);
-        device.draw(platform::Primitive::TriangleList, static_cast<int>(run.vertices.size() / 3),
-                    run.vertices.data());
+        device.draw(platform::Primitive::TriangleList, static_cast<int>(run.vertices.size() / 3), vertices);
     }
 }
 

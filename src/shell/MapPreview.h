@@ -3,14 +3,17 @@
 // a box, its terrain with textures and grass, the flags in their starting sides' colours and the
 // artillery zones, with its width, flags and weather written under it.
 //
-// A choice is read and turned into vertex lists once; each frame only draws those lists (a few
-// calls: runs of triangles that share a texture). A file already read is not read again while
-// its size and modification time stay the same.
+// A choice is read and turned into vertex lists once, and those and the lines under the picture
+// are drawn once into a texture; each frame only shows that texture. (Drawn every frame, the few
+// thousand tiny triangles of a large battlefield cost a software renderer as much as the rest of
+// the screen.) A device without textures to draw into gets it all every frame. A file already
+// read is not read again while its size and modification time stay the same.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +38,7 @@ struct PreviewBox {
     bool operator==(const PreviewBox&) const = default;
 };
 
-// A third of the screen's width, 0.4 as high: right of the panel where it fits there, otherwise
+// A third of the screen's width, 0.35 as high: right of the panel where it fits there, otherwise
 // centred under it.
 PreviewBox previewBoxBeside(const render::Menu& panel, int screenWidth, int screenHeight);
 
@@ -84,9 +87,10 @@ class MapPreview {
 
     // Draws the preview of the file `folder` + `name` into the box: reads and builds it first when
     // the file differs from the last one shown. The flag image is the game's; the text is written
-    // with `font`.
+    // with `font`; the frame's texture filter is set again afterwards.
     void show(platform::DrawDevice* device, std::string_view folder, std::string_view name,
-              const PreviewBox& box, const render::Sprite& flagImage, const render::TextWriter& font);
+              const PreviewBox& box, const render::Sprite& flagImage, const render::TextWriter& font,
+              platform::Filter frameFilter);
     // Drops every texture (before the device is reset or goes); they load again when needed.
     void releaseImages();
 
@@ -110,8 +114,14 @@ class MapPreview {
 
     void choose(platform::DrawDevice* device, const std::string& path, const PreviewBox& box);
     ThemeImages& themeImages(platform::DrawDevice* device, const std::string& directory);
+    // The picture drawn into the target texture, once per choice; false where the device has none.
+    bool drawIntoTarget(platform::DrawDevice& device, const PreviewPicture& p,
+                        const render::Sprite& flagImage, const render::TextWriter& font);
+    // The picture and the lines under it, moved by (dx, dy).
+    void drawPicture(platform::DrawDevice& device, const PreviewPicture& p, const render::Sprite& flagImage,
+                     const render::TextWriter& font, float dx, float dy);
     void drawRuns(platform::DrawDevice& device, const std::vector<PreviewPicture::Run>& runs,
-                  const ThemeImages* theme) const;
+                  const ThemeImages* theme, float dx, float dy);
 
     std::map<std::string, Cached> files_;
     std::map<std::string, ThemeImages> themes_;
@@ -119,6 +129,9 @@ class MapPreview {
     PreviewBox shownBox_;
     const PreviewPicture* current_ = nullptr;
     platform::DrawDevice* imagesDevice_ = nullptr;
+    std::unique_ptr<platform::Texture> target_;  // the picture, drawn once per choice
+    bool pictureDrawn_ = false;
+    std::vector<platform::Vertex> moved_;  // scratch for drawing into the target
     int fileReads_ = 0;
 };
 

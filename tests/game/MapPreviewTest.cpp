@@ -1,7 +1,9 @@
 // The skirmish screen's preview of the chosen battlefield, drawn through whole frames on the
 // recording device.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "GameRig.h"
 #include "shell/MapPreview.h"
@@ -46,20 +48,6 @@ void writePreviewField(const std::string& path) {
     ASSERT_TRUE(world::saveBattlefield(path, terrain, back, front, objects, settings));
 }
 
-std::vector<DrawCall> drawsOf(const Rig& rig, const std::string& path) {
-    return rig.drawsOf(path);
-}
-
-int indexOfFirst(const Rig& rig, const std::string& path) {
-    const auto& draws = rig.graphics.lastDevice->draws;
-    for (std::size_t i = 0; i < draws.size(); ++i) {
-        auto* t = dynamic_cast<const FakeTexture*>(draws[i].state.texture);
-        if (t && t->path == path)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 bool hasCorner(const DrawCall& call, float x, float y) {
     for (const platform::Vertex& v : call.vertices) {
         if (std::abs(v.x - x) < 1e-3f && std::abs(v.y - y) < 1e-3f)
@@ -75,25 +63,41 @@ void openSkirmish(Rig& rig) {
 
 }  // namespace
 
-TEST(MapPreview, DrawsTheChosenBattlefieldsTerrainFlagsAndZonesInTheBox) {
-    Rig rig;
-    writePreviewField("Maps/Alpha.bfd");
-    rig.start();
-    openSkirmish(rig);
-    const shell::PreviewBox box = shell::previewBoxBeside(rig.game->menus().skirmish, 640, 480);
-    // 640 wide: no room right of the panel, so the box is under it, a third of the width.
-    EXPECT_FLOAT_EQ(box.width, 213.0f);
-    EXPECT_FLOAT_EQ(box.x, 213.0f);
-    EXPECT_GE(box.y, rig.game->menus().skirmish.y + rig.game->menus().skirmish.height);
-
+// The picture of the test's battlefield, checked in the frame that draws it: into a texture
+// (drawn once, its pixel (0, 0) at the box's corner) or, on a device without one, to the screen.
+void checkPicture(const Rig& rig, const shell::PreviewBox& box, bool intoTexture) {
+    std::vector<DrawCall> draws;
+    for (const DrawCall& d : rig.graphics.lastDevice->draws) {
+        if ((d.target != nullptr) == intoTexture)
+            draws.push_back(d);
+    }
+    auto of = [&](const std::string& path) {
+        std::vector<DrawCall> out;
+        for (const DrawCall& d : draws) {
+            auto* t = dynamic_cast<const FakeTexture*>(d.state.texture);
+            if (t && t->path == path)
+                out.push_back(d);
+        }
+        return out;
+    };
+    auto firstOf = [&](const std::string& path) {
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            auto* t = dynamic_cast<const FakeTexture*>(draws[i].state.texture);
+            if (t && t->path == path)
+                return static_cast<int>(i);
+        }
+        return -1;
+    };
     // From x 0 to 2000 across the box; from 40 above the hill's top (-300) to the ground's bottom
-    // (0) it would be 340 * 0.1065 high, which fits, so the width sets the scale.
+    // (0) it would be 340 * 0.1065 = 36 high, which fits in 74, so the width sets the scale.
     const float s = box.width / 2000.0f;
-    auto sx = [&](float x) { return box.x + x * s; };
-    auto sy = [&](float y) { return box.y + box.height + y * s; };
+    const float left = intoTexture ? 0.0f : box.x;
+    const float top = intoTexture ? 0.0f : box.y;
+    auto sx = [&](float x) { return left + x * s; };
+    auto sy = [&](float y) { return top + box.height + y * s; };
 
     const std::string tex0 = std::string(kTheme) + "/texture0.bmp";
-    const auto ground = drawsOf(rig, tex0);
+    const auto ground = of(tex0);
     ASSERT_EQ(ground.size(), 1u);  // both ground triangles in one draw
     EXPECT_EQ(ground[0].type, platform::Primitive::TriangleList);
     EXPECT_EQ(ground[0].primitives, 2);
@@ -103,29 +107,25 @@ TEST(MapPreview, DrawsTheChosenBattlefieldsTerrainFlagsAndZonesInTheBox) {
     EXPECT_FLOAT_EQ(ground[0].vertices[1].u, 2000.0f / 32.0f);
     EXPECT_FLOAT_EQ(ground[0].vertices[1].v, -100.0f / 32.0f);
 
-    const auto hill = drawsOf(rig, std::string(kTheme) + "/texture1.bmp");
+    const auto hill = of(std::string(kTheme) + "/texture1.bmp");
     ASSERT_EQ(hill.size(), 1u);
     EXPECT_TRUE(hasCorner(hill[0], sx(900), sy(-300)));
-    const auto wall = drawsOf(rig, std::string(kTheme) + "/texture2.bmp");
+    const auto wall = of(std::string(kTheme) + "/texture2.bmp");
     ASSERT_EQ(wall.size(), 1u);
     EXPECT_TRUE(hasCorner(wall[0], sx(1420), sy(-140)));
-    const auto grass = drawsOf(rig, std::string(kTheme) + "/ov00.bmp");
+    const auto grass = of(std::string(kTheme) + "/ov00.bmp");
     ASSERT_EQ(grass.size(), 1u);
     EXPECT_EQ(grass[0].primitives, 2);
 
     // Flags at 40 % size standing on their points, the leftmost Allied, the rightmost Axis.
-    std::vector<DrawCall> flags;
-    for (const DrawCall& d : drawsOf(rig, "Graphics/flag.bmp")) {
-        if (std::abs((d.vertices[1].x - d.vertices[0].x) - 32.0f * 0.4f) < 1e-3f)
-            flags.push_back(d);
-    }
+    const auto flags = of("Graphics/flag.bmp");
     ASSERT_EQ(flags.size(), 3u);
     const std::map<float, std::uint32_t> expected = {
         {100.0f, shell::kAlliedTeamColour}, {1000.0f, 0xFFFFFFFFu}, {1900.0f, shell::kAxisTeamColour}};
     for (const DrawCall& f : flags) {
+        EXPECT_NEAR(f.vertices[1].x - f.vertices[0].x, 32.0f * 0.4f, 1e-3f);
         const float footX = (f.vertices[0].x + f.vertices[1].x) / 2;
-        const float footY = f.vertices[2].y;
-        EXPECT_NEAR(footY, sy(-100), 1e-3f);
+        EXPECT_NEAR(f.vertices[2].y, sy(-100), 1e-3f);
         bool matched = false;
         for (const auto& [x, colour] : expected) {
             if (std::abs(footX - sx(x)) < 1e-3f) {
@@ -137,31 +137,75 @@ TEST(MapPreview, DrawsTheChosenBattlefieldsTerrainFlagsAndZonesInTheBox) {
     }
 
     // Back terrain, then the flags, then the front terrain, as the battle layers them.
-    const int hillAt = indexOfFirst(rig, std::string(kTheme) + "/texture1.bmp");
-    const int groundAt = indexOfFirst(rig, tex0);
-    int flagAt = -1;
-    for (std::size_t i = 0; i < rig.device().draws.size(); ++i) {
-        if (rig.device().draws[i].vertices[0].colour == shell::kAlliedTeamColour)
-            flagAt = static_cast<int>(i);
-    }
-    EXPECT_LT(hillAt, flagAt);
-    EXPECT_LT(flagAt, groundAt);
+    const int flagAt = firstOf("Graphics/flag.bmp");
+    EXPECT_LT(firstOf(std::string(kTheme) + "/texture1.bmp"), flagAt);
+    EXPECT_LT(flagAt, firstOf(tex0));
 
-    // The zone's mark points at its ground; the box is filled with the background colour.
-    bool zoneMarked = false, backgroundFilled = false;
-    for (const DrawCall& d : rig.device().draws) {
+    // The zone's mark points at its ground; the box is filled with the background colour first.
+    bool zoneMarked = false;
+    for (const DrawCall& d : draws) {
         if (d.state.texture == nullptr && d.vertices[0].colour == 0xFFFF8000u)
             zoneMarked = zoneMarked || hasCorner(d, sx(700), sy(-100) - 2);
-        if (d.state.texture == nullptr && hasCorner(d, box.x, box.y) &&
-            hasCorner(d, box.x + box.width, box.y + box.height))
-            backgroundFilled = backgroundFilled || d.vertices.back().colour == 0xFF102030u;
     }
     EXPECT_TRUE(zoneMarked);
-    EXPECT_TRUE(backgroundFilled);
+    int fillAt = -1;
+    for (std::size_t i = 0; i < draws.size() && fillAt < 0; ++i) {
+        const DrawCall& d = draws[i];
+        if (d.state.texture == nullptr && d.vertices[0].colour == 0xFF102030u && hasCorner(d, left, top) &&
+            hasCorner(d, left + box.width, top + box.height))
+            fillAt = static_cast<int>(i);
+    }
+    EXPECT_GE(fillAt, 0);
+    EXPECT_LT(fillAt, firstOf(std::string(kTheme) + "/texture1.bmp"));
+    if (intoTexture)
+        EXPECT_EQ(fillAt, 0);
+}
 
-    EXPECT_TRUE(rig.drewText("Width 2000"));
-    EXPECT_TRUE(rig.drewText("Flags: Allied 1, Axis 1, free 1"));
-    EXPECT_TRUE(rig.drewText("Weather: Snow"));
+TEST(MapPreview, DrawsTheChosenBattlefieldsTerrainFlagsAndZonesInTheBox) {
+    for (bool intoTexture : {true, false}) {
+        SCOPED_TRACE(intoTexture ? "into a texture" : "straight to the screen");
+        Rig rig;
+        writePreviewField("Maps/Alpha.bfd");
+        rig.start();
+        rig.device().targetsSupported = intoTexture;
+        rig.frame();
+        auto& menus = rig.game->menus();
+        // As the title's Skirmish button opens the screen.
+        menus.title.visible = false;
+        menus.skirmish.visible = true;
+        rig.frame();
+        const shell::PreviewBox box = shell::previewBoxBeside(menus.skirmish, 640, 480);
+        // 640 wide: no room right of the panel, so the box is under it, a third of the width.
+        EXPECT_FLOAT_EQ(box.width, 213.0f);
+        EXPECT_FLOAT_EQ(box.x, 213.0f);
+        EXPECT_GE(box.y, menus.skirmish.y + menus.skirmish.height);
+        checkPicture(rig, box, intoTexture);
+        EXPECT_TRUE(rig.drewText("Width 2000"));
+        EXPECT_TRUE(rig.drewText("Flags: Allied 1, Axis 1, free 1"));
+        EXPECT_TRUE(rig.drewText("Weather: Snow"));
+
+        rig.frame();
+        if (intoTexture) {
+            // Later frames show the texture in the box, unblended, and draw nothing into it.
+            EXPECT_TRUE(rig.drawsOf(std::string(kTheme) + "/texture0.bmp").empty());
+            const auto shown = rig.drawsOf("target:213x119");
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_FALSE(shown[0].state.alphaBlend);
+            EXPECT_TRUE(hasCorner(shown[0], box.x, box.y));
+            EXPECT_TRUE(hasCorner(shown[0], box.x + box.width, box.y + box.height + 45));
+            EXPECT_FALSE(rig.drewText("Width 2000"));  // in the texture already
+            EXPECT_EQ(std::count(rig.device().events.begin(), rig.device().events.end(), "target begin"), 0);
+        } else {
+            checkPicture(rig, box, false);
+            EXPECT_TRUE(rig.drewText("Width 2000"));
+        }
+    }
+}
+
+// The lines under the picture of the choice shown.
+std::string shownLine(const Rig& rig, std::size_t line) {
+    const shell::PreviewPicture* p = rig.game->mapPreview().current();
+    return p ? p->lines[line] : "";
 }
 
 TEST(MapPreview, EachChoiceReadsItsFileOnceAndAnUnchangedFileNotAgain) {
@@ -170,24 +214,24 @@ TEST(MapPreview, EachChoiceReadsItsFileOnceAndAnUnchangedFileNotAgain) {
     rig.frame();
     // Nothing is read while the title is up.
     EXPECT_EQ(rig.game->mapPreview().fileReads(), 0);
-    EXPECT_FALSE(rig.drewText("Width 4000"));
+    EXPECT_EQ(rig.game->mapPreview().current(), nullptr);
 
     openSkirmish(rig);
     for (int i = 0; i < 5; ++i)
         rig.frame();
     EXPECT_EQ(rig.game->mapPreview().fileReads(), 1);
-    EXPECT_TRUE(rig.drewText("Weather: Snow"));  // Alpha
+    EXPECT_EQ(shownLine(rig, 2), "Weather: Snow");  // Alpha
 
     auto& menus = rig.game->menus();
-    rig.clickItem(menus.skirmish, menus.battlefield);  // Beta, shown in the click's own frame
-    EXPECT_TRUE(rig.drewText("Weather: Rain"));
+    rig.clickItem(menus.skirmish, menus.battlefield);  // Beta
+    EXPECT_EQ(shownLine(rig, 2), "Weather: Rain");
     for (int i = 0; i < 5; ++i)
         rig.frame();
     EXPECT_EQ(rig.game->mapPreview().fileReads(), 2);
 
     // Back to Alpha, unchanged: drawn from what was read.
     rig.clickItem(menus.skirmish, menus.battlefield);
-    EXPECT_TRUE(rig.drewText("Weather: Snow"));
+    EXPECT_EQ(shownLine(rig, 2), "Weather: Snow");
     EXPECT_EQ(rig.game->mapPreview().fileReads(), 2);
 
     // Alpha changes on disk: the next time it is chosen it is read again.
@@ -195,8 +239,8 @@ TEST(MapPreview, EachChoiceReadsItsFileOnceAndAnUnchangedFileNotAgain) {
     rig.clickItem(menus.skirmish, menus.battlefield);
     rig.clickItem(menus.skirmish, menus.battlefield);
     EXPECT_STREQ(rig.game->frontEnd().selectedMapFile, "Alpha.bfd");
-    EXPECT_TRUE(rig.drewText("Width 50000"));
-    EXPECT_TRUE(rig.drewText("Weather: Off"));
+    EXPECT_EQ(shownLine(rig, 0), "Width 50000");
+    EXPECT_EQ(shownLine(rig, 2), "Weather: Off");
     EXPECT_EQ(rig.game->mapPreview().fileReads(), 3);
 }
 
@@ -206,11 +250,11 @@ TEST(MapPreview, AnUnreadableBattlefieldSaysSoInTheBox) {
     rig.start();
     openSkirmish(rig);
     EXPECT_TRUE(rig.drewText(shell::kUnreadablePreviewText));
-    EXPECT_FALSE(rig.drewText("Weather: Snow"));
+    EXPECT_FALSE(rig.game->mapPreview().current()->readable);
     // The next one reads and the message goes.
     rig.clickItem(rig.game->menus().skirmish, rig.game->menus().battlefield);
     EXPECT_FALSE(rig.drewText(shell::kUnreadablePreviewText));
-    EXPECT_TRUE(rig.drewText("Weather: Rain"));
+    EXPECT_EQ(shownLine(rig, 2), "Weather: Rain");
 }
 
 TEST(MapPreview, ReadingABattlefieldLeavesTheGameGeneratorAsItWas) {
