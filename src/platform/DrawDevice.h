@@ -118,6 +118,16 @@ class DrawDevice {
     // nullptr when the file cannot be read or decoded.
     virtual std::unique_ptr<Texture> loadTexture(const std::string& path, std::uint32_t colourKey) = 0;
 
+    // A picture drawn once and shown many times: a texture the device draws into. Devices
+    // without one answer nullptr (and false), and the caller draws straight to the screen.
+    // The texture is width x height, transparent until drawn into.
+    virtual std::unique_ptr<Texture> createTargetTexture(int width, int height) { return nullptr; }
+    // The draws that follow go into `target` (made by createTargetTexture of this device), its
+    // pixel (0, 0) at the top left, after it is cleared to `clearArgb`, until endTarget(). The
+    // render state carries on as it is set.
+    virtual bool beginTarget(Texture& target, std::uint32_t clearArgb) { return false; }
+    virtual void endTarget() {}
+
     // A font by face name and character height in pixels; nullptr when no face can be found.
     virtual std::unique_ptr<Font> createFont(const std::string& face, int pixelHeight) = 0;
     // One line of text anchored on the empty rectangle at (left, top) with the given flags.

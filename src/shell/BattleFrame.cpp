@@ -197,6 +197,10 @@ void GameProgram::drawFrame() {
     menus_.pause.draw();
     replayScreen_.extras.draw();
     replayScreen_.list.draw();
+    if (menus_.skirmish.visible)
+        mapPreview_.show(device, kMapsFolder, frontEnd_.selectedMapFile,
+                         previewBoxBeside(menus_.skirmish, W, H), assets_.flag, assets_.smallFont,
+                         configured);
     render::markLayer(layerMarks_, "menus");
 
     setFilter(platform::Filter::Point);

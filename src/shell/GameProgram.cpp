@@ -82,7 +82,10 @@ void GameProgram::playButton() {
 }
 
 void GameProgram::runFrame() {
-    const auto release = [this] { assets_.releaseAllAssets(); };
+    const auto release = [this] {
+        assets_.releaseAllAssets();
+        mapPreview_.releaseImages();
+    };
     const auto reload = [this] { return assets_.loadAllAssets(graphics_, input_, platform_.window); };
     if (!app::checkDevice(graphics_, platform_.window, timer_, platform_.clock, release, reload))
         return;
@@ -216,6 +219,7 @@ void GameProgram::shutdown() {
         fontsRegistered_ = false;
     }
     assets_.releaseAllAssets();
+    mapPreview_.releaseImages();
     sounds_.releaseAll();
     soundSystem_.release();
     if (config_.music) {

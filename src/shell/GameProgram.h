@@ -33,6 +33,7 @@
 #include "shell/FrontEnd.h"
 #include "shell/GameBattle.h"
 #include "shell/ReplayScreen.h"
+#include "shell/MapPreview.h"
 #include "shell/Weather.h"
 #include "world/MapListing.h"
 
@@ -122,6 +123,7 @@ class GameProgram {
     FrontEndState& frontEnd() { return frontEnd_; }
     FrontEndMenus& menus() { return menus_; }
     ReplayScreen& replayScreen() { return replayScreen_; }
+    MapPreview& mapPreview() { return mapPreview_; }
     Camera& camera() { return camera_; }
     Weather& weather() { return weather_; }
     ClassChoice& classChoice() { return classChoice_; }
@@ -192,6 +194,8 @@ class GameProgram {
 
     FrontEndState frontEnd_;
     FrontEndMenus menus_;
+    // Holds textures of the device: declared after the graphics, so it goes first.
+    MapPreview mapPreview_;
     Camera camera_;
     Weather weather_;
     ClassChoice classChoice_;

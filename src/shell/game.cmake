@@ -4,6 +4,7 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
   add_library(velmora_game STATIC
     ${CMAKE_CURRENT_LIST_DIR}/GameProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrontEndFlow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapPreview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BattleFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplayFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplayScreen.cpp)

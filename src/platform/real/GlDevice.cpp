@@ -236,6 +236,8 @@ class GlDeviceImpl final : public GlDevice {
             glDeleteSamplers(1, &sampler_);
         if (fbo_)
             glDeleteFramebuffers(1, &fbo_);
+        if (targetFbo_)
+            glDeleteFramebuffers(1, &targetFbo_);
         if (colour_)
             glDeleteRenderbuffers(1, &colour_);
         if (query_)
@@ -491,6 +493,56 @@ class GlDeviceImpl final : public GlDevice {
         return std::make_unique<GlTexture>(token_, name, image.width, image.height, opaque);
     }
 
+    std::unique_ptr<Texture> createTargetTexture(int width, int height) override {
+        if (width <= 0 || height <= 0 || width > maxTextureSize_ || height > maxTextureSize_)
+            return nullptr;
+        const std::vector<std::uint32_t> clear(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                                               0u);
+        const GLuint name = makeTexture(width, height, clear.data());
+        if (name == 0)
+            return nullptr;
+        return std::make_unique<GlTexture>(token_, name, width, height, false);
+    }
+
+    bool beginTarget(Texture& target, std::uint32_t clearArgb) override {
+        auto* gl = dynamic_cast<GlTexture*>(&target);
+        if (!gl || gl->token != token_ || inTarget_)
+            return false;
+        flush();
+        // Never sample the texture being drawn into.
+        if (applied_.texture == gl->name) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            applied_.texture = 0;
+        }
+        if (!targetFbo_)
+            glGenFramebuffers(1, &targetFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gl->name, 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            restoreTarget();
+            return false;
+        }
+        inTarget_ = true;
+        // Screen row 0 at GL's y = 0, as in the off-screen buffer: texture row 0, the top.
+        if (clipControl_)
+            glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glViewport(0, 0, gl->w, gl->h);
+        glDisable(GL_SCISSOR_TEST);
+        glUniform2f(uTarget_, static_cast<float>(gl->w), static_cast<float>(gl->h));
+        glClearColor(((clearArgb >> 16) & 0xFF) / 255.0f, ((clearArgb >> 8) & 0xFF) / 255.0f,
+                     (clearArgb & 0xFF) / 255.0f, ((clearArgb >> 24) & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return true;
+    }
+
+    void endTarget() override {
+        if (!inTarget_)
+            return;
+        flush();
+        inTarget_ = false;
+        restoreTarget();
+    }
+
     std::unique_ptr<Font> createFont(const std::string& face, int pixelHeight) override {
         if (pixelHeight <= 0 || !fonts_ || !fonts_->ready())
             return nullptr;
@@ -740,6 +792,16 @@ class GlDeviceImpl final : public GlDevice {
         return true;
     }
 
+    // Back to the frame's own target after drawing into a texture.
+    void restoreTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : fbo_);
+        if (clipControl_)
+            glClipControl(direct_ ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+        glViewport(0, 0, backWidth_, backHeight_);
+        glUniform2f(uTarget_, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
+        applyScissor();
+    }
+
     // Draws and clears stay inside the viewport; coordinates remain back-buffer pixels.
     void applyScissor() {
         const int w = std::max(viewport_[2], 0);
@@ -904,6 +966,8 @@ class GlDeviceImpl final : public GlDevice {
     GLuint vbo_ = 0;
     GLuint sampler_ = 0;
     GLuint fbo_ = 0;
+    GLuint targetFbo_ = 0;  // draws into a texture (beginTarget)
+    bool inTarget_ = false;
     GLuint colour_ = 0;
     GLuint query_ = 0;
     int fboWidth_ = 0;

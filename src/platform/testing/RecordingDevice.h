@@ -47,6 +47,7 @@ struct DrawCall {
     int primitives;
     std::vector<Vertex> vertices;
     RenderState state;
+    const Texture* target = nullptr;  // drawn into this texture, not the screen
 };
 
 struct TextCall {
@@ -64,14 +65,19 @@ class RecordingDevice : public DrawDevice {
     std::set<std::string> missingImages;
     std::set<std::string> missingFaces;
 
+    bool targetsSupported = true;     // createTargetTexture answers nullptr when off
+    const Texture* target = nullptr;  // between beginTarget and endTarget
+
     DeviceState nextState = DeviceState::Ok;
     bool resetSucceeds = true;
 
     RenderState current;
     std::vector<DrawCall> draws;
     std::vector<TextCall> texts;
-    bool discarding = false;          // draws and texts are dropped while set
-    std::vector<std::string> events;  // "clear", "begin", "end", "present", "reset", "load:<path>"
+    bool discarding = false;  // draws and texts are dropped while set
+    // "clear", "begin", "end", "present", "reset", "load:<path>", "target:<w>x<h>", "target begin",
+    // "target end"
+    std::vector<std::string> events;
     std::uint32_t lastClear = 0;
     int viewport[4] = {0, 0, 0, 0};
     int resets = 0;
@@ -124,7 +130,7 @@ class RecordingDevice : public DrawDevice {
     void draw(Primitive type, int primitives, const Vertex* vertices) override {
         if (discarding)
             return;
-        DrawCall call{type, primitives, {}, current};
+        DrawCall call{type, primitives, {}, current, target};
         call.vertices.assign(vertices, vertices + vertexCount(type, primitives));
         draws.push_back(std::move(call));
     }
@@ -135,6 +141,24 @@ class RecordingDevice : public DrawDevice {
         auto it = imageSizes.find(path);
         auto size = it == imageSizes.end() ? std::make_pair(32, 32) : it->second;
         return std::make_unique<FakeTexture>(path, colourKey, size.first, size.second);
+    }
+    std::unique_ptr<Texture> createTargetTexture(int width, int height) override {
+        if (!targetsSupported)
+            return nullptr;
+        const std::string name = "target:" + std::to_string(width) + "x" + std::to_string(height);
+        events.push_back(name);
+        return std::make_unique<FakeTexture>(name, 0, width, height);
+    }
+    bool beginTarget(Texture& texture, std::uint32_t) override {
+        if (!targetsSupported || target)
+            return false;
+        events.push_back("target begin");
+        target = &texture;
+        return true;
+    }
+    void endTarget() override {
+        events.push_back("target end");
+        target = nullptr;
     }
     std::unique_ptr<Font> createFont(const std::string& face, int pixelHeight) override {
         if (missingFaces.count(face))
