@@ -60,8 +60,10 @@ void GameProgram::runBattlePart(const replay::FrameInput& in, bool drawn) {
     } else {
         // Unseen, but the battle's layers still sweep what the step flagged, as in every frame.
         graphics_.setDrawsDiscarded(true);
-        battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y),
-                     playerSoldier_);
+        // The player's soldier may be among those it removes.
+        if (battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y),
+                         playerSoldier_))
+            playerSoldier_ = nullptr;
         graphics_.setDrawsDiscarded(false);
     }
 }
