@@ -70,6 +70,20 @@ std::string temporaryName(const std::string& directory, unsigned attempt) {
     return directory + name;
 }
 
+// A new temporary file in `directory` under a name no other save picks (its path in
+// `temporary`): the descriptor, or -1. O_EXCL never opens an entry that is already there, a
+// planted link included.
+int createTemporary(const std::string& directory, std::string& temporary) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName(directory, attempt);
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int openRegularFile(const std::string& path, std::uint64_t* size) {
@@ -158,14 +172,7 @@ bool replaceFile(const std::string& path, std::string_view contents) {
     // The temporary file sits beside the target so that the rename stays within one file system.
     const std::string directory = directoryOf(target);
     std::string temporary;
-    int fd = -1;
-    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(directory, attempt);
-        // O_EXCL never opens an entry that is already there, a planted link included.
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
+    const int fd = createTemporary(directory, temporary);
     if (fd < 0)
         return false;
 
@@ -201,13 +208,7 @@ bool replaceLinkWithFile(const std::string& path, std::string_view contents) {
     // Beside the link, not beside its target: the rename replaces the link's own entry.
     const std::string directory = directoryOf(path);
     std::string temporary;
-    int fd = -1;
-    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(directory, attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
+    const int fd = createTemporary(directory, temporary);
     if (fd < 0)
         return false;
     bool ok = writeAll(fd, contents);
