@@ -55,10 +55,7 @@ class Pointer {
 };
 
 void holdKey(const std::string& key) {
-    run("xdotool keydown " + key);
-    std::this_thread::sleep_for(200ms);
-    run("xdotool keyup " + key);
-    std::this_thread::sleep_for(150ms);
+    testsupport::holdKey(key, 200ms, 150ms);
 }
 
 class EditorEndToEnd : public testsupport::ProgramEndToEnd {

@@ -48,19 +48,8 @@ std::string waitForWindow(testsupport::ChildProcess& game) {
     return game.waitForWindow("--name '^Velmora$'");
 }
 
-// The game reads the mouse relatively, scaled by 0.75: move by raw units.
-void moveBy(int dx, int dy) {
-    run("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
-    std::this_thread::sleep_for(300ms);
-}
-
-// A frame reads the button once, so hold it long enough for a few frames to see it.
-void click() {
-    run("xdotool mousedown 1");
-    std::this_thread::sleep_for(300ms);
-    run("xdotool mouseup 1");
-    std::this_thread::sleep_for(300ms);
-}
+using testsupport::click;
+using testsupport::moveBy;
 
 class GameEndToEnd : public testsupport::ProgramEndToEnd {
   protected:

@@ -35,29 +35,10 @@ bool yellowText(const unsigned char* p) {
     return p[0] > 220 && p[1] > 220 && p[2] < 60;
 }
 
-// The game reads the mouse relatively, scaled by 0.75: move by raw units.
-void moveBy(int dx, int dy) {
-    run("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
-    std::this_thread::sleep_for(300ms);
-}
-// From wherever the cursor is to the screen point (x, y): into the top-left corner first.
-void moveTo(int x, int y) {
-    moveBy(-3000, -3000);
-    moveBy(x * 4 / 3, y * 4 / 3);
-}
-void click() {
-    run("xdotool mousedown 1");
-    std::this_thread::sleep_for(300ms);
-    run("xdotool mouseup 1");
-    std::this_thread::sleep_for(300ms);
-}
-// A frame reads the keys once: hold a key long enough for several frames to see it.
-void holdKey(const std::string& key, std::chrono::milliseconds time = 300ms) {
-    run("xdotool keydown " + key);
-    std::this_thread::sleep_for(time);
-    run("xdotool keyup " + key);
-    std::this_thread::sleep_for(200ms);
-}
+using testsupport::click;
+using testsupport::holdKey;
+using testsupport::moveBy;
+using testsupport::moveTo;
 
 class ReplayEndToEnd : public testsupport::ProgramEndToEnd {
   protected:
@@ -96,7 +77,8 @@ class ReplayEndToEnd : public testsupport::ProgramEndToEnd {
     }
 
     Shot shoot(const std::string& window, const std::string& name) {
-        Shot shot = testsupport::shootWindow(window, (fs::path(gArtefactDir) / name).string(), dir_, 800, 600);
+        Shot shot =
+            testsupport::shootWindow(window, (fs::path(gArtefactDir) / name).string(), dir_, 800, 600);
         EXPECT_TRUE(shot.complete) << name;
         return shot;
     }
@@ -172,8 +154,9 @@ TEST_F(ReplayEndToEnd, PlayedVerifiedListedAndWatchedAt8x) {
     EXPECT_EQ(game.waitForExit(), 0) << game.errorOutput();
 
     // The battle runner re-simulates it and every digest matches.
-    const std::string verified = testsupport::capture("cd '" + dir_.string() + "' && '" + gRunner +
-                                                      "' --verify '" + file.string() + "' 2>&1; echo exit=$?");
+    const std::string verified =
+        testsupport::capture("cd '" + dir_.string() + "' && '" + gRunner + "' --verify '" + file.string() +
+                             "' 2>&1; echo exit=$?");
     EXPECT_NE(verified.find("replay ok: map=Field.bfd side=allied"), std::string::npos) << verified;
     EXPECT_NE(verified.find("result=abandoned"), std::string::npos) << verified;
     EXPECT_NE(verified.find("exit=0"), std::string::npos) << verified;

@@ -46,6 +46,38 @@ inline std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
+// Real input through xdotool. A frame reads the devices once, so every press is held long enough
+// for a few frames to see it, and each step waits for the program to catch up.
+
+// Moves the mouse by raw units (the game reads the mouse relatively, scaled by 0.75).
+inline void moveBy(int dx, int dy) {
+    using namespace std::chrono_literals;
+    run("xdotool mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
+    std::this_thread::sleep_for(300ms);
+}
+
+// From wherever the game's cursor is to its screen point (x, y): into the top-left corner first.
+inline void moveTo(int x, int y) {
+    moveBy(-3000, -3000);
+    moveBy(x * 4 / 3, y * 4 / 3);
+}
+
+inline void click() {
+    using namespace std::chrono_literals;
+    run("xdotool mousedown 1");
+    std::this_thread::sleep_for(300ms);
+    run("xdotool mouseup 1");
+    std::this_thread::sleep_for(300ms);
+}
+
+inline void holdKey(const std::string& key, std::chrono::milliseconds time = std::chrono::milliseconds(300),
+                    std::chrono::milliseconds after = std::chrono::milliseconds(200)) {
+    run("xdotool keydown " + key);
+    std::this_thread::sleep_for(time);
+    run("xdotool keyup " + key);
+    std::this_thread::sleep_for(after);
+}
+
 // The id of the first window xdotool finds with `searchArguments` (e.g. "--name '^Title$'"),
 // polled for up to three minutes (a sanitized program on a machine busy with other tests can take
 // more than one to open its window), or until `stillWaiting` says the window can no longer come;
