@@ -10,7 +10,9 @@
 //    and swaps, interleaved; medians of the blocks;
 //  - the battle frame split by layer (the drawing finished at the end of every layer).
 // Options: --blocks N (default 9), --frames N per block (default 60), --layers-only,
-// --compare (each figure also with the device's shortcuts and the allocator setting off).
+// --compare (each figure also with the device's shortcuts and the allocator setting off),
+// --recording (only the battle frame, in processes that record the battle's replay and processes
+// that do not, alternating, six of each).
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +65,8 @@ struct Options {
     bool shortcuts = true;
     bool layersOnly = false;
     bool compare = false;
+    bool recording = false;
+    std::string recordInto;  // a child's replay folder; empty: the battle is not recorded
 };
 
 app::GameConfig benchConfig(int filter) {
@@ -251,6 +256,8 @@ int runFrames(const Options& options) {
         return 1;
     }
     device.beginScene();  // the game's context again
+    if (!options.recordInto.empty())
+        run.game->setReplays(options.recordInto, "bench");
     run.startBattle();
     FillFloor floor(device, run.game->assets().background.texture(), options.filter);
 
@@ -385,6 +392,39 @@ std::string runChild(const std::vector<std::string>& args) {
     return out;
 }
 
+// Battle frames with and without the replay recorded, point filtering, in alternating processes.
+int runRecordingComparison(const Options& options) {
+    const std::string folder = "/tmp/velmora-bench-replays-" + std::to_string(::getpid());
+    std::vector<double> with, without;
+    std::printf("battle frame, ms (median of %d blocks of %d frames per process):\n", options.blocks,
+                options.frames);
+    for (int i = 0; i < 12; ++i) {
+        const bool record = (i % 4 == 1 || i % 4 == 2);  // off, on, on, off, ...
+        std::vector<std::string> args{"game_frame_bench", options.dataDir,
+                                      "--child",          "frames",
+                                      "--filter",         "1",
+                                      "--blocks",         std::to_string(options.blocks),
+                                      "--frames",         std::to_string(options.frames)};
+        if (record)
+            args.insert(args.end(), {"--record-into", folder});
+        const std::string line = runChild(args);
+        char filter[16] = {}, shortcuts[16] = {}, memory[16] = {};
+        double battle = 0.0;
+        if (std::sscanf(line.c_str(), "%15s %15s %15s %lf", filter, shortcuts, memory, &battle) != 4) {
+            std::fprintf(stderr, "a child failed: %s\n", line.c_str());
+            return 1;
+        }
+        (record ? with : without).push_back(battle);
+        std::printf("  %s %.3f\n", record ? "recording:    " : "not recording:", battle);
+        std::fflush(stdout);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::printf("median not recording %.3f ms, recording %.3f ms: %+.2f %%\n", median(without), median(with),
+                (median(with) / median(without) - 1.0) * 100.0);
+    return 0;
+}
+
 int runParent(const Options& options) {
     auto args = [&](const std::string& child, int filter, bool shortcuts, bool keep) {
         return std::vector<std::string>{"game_frame_bench",
@@ -404,6 +444,8 @@ int runParent(const Options& options) {
         bool shortcuts;
         bool keep;
     };
+    if (options.recording)
+        return runRecordingComparison(options);
     std::vector<Variant> variants{{true, true}};
     if (options.compare)
         variants = {{true, true}, {false, false}, {false, true}};
@@ -463,13 +505,17 @@ int main(int argc, char** argv) {
             options.layersOnly = true;
         else if (a == "--compare")
             options.compare = true;
+        else if (a == "--recording")
+            options.recording = true;
+        else if (a == "--record-into")
+            options.recordInto = next();
         else if (options.dataDir.empty())
             options.dataDir = a;
     }
     if (options.dataDir.empty() || ::chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr,
                      "usage: game_frame_bench <data dir> [--blocks N] [--frames N] [--layers-only] "
-                     "[--compare]\n");
+                     "[--compare] [--recording]\n");
         return 2;
     }
     // The game's own start: the allocator keeps what it frees.

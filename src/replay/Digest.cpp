@@ -1,7 +1,5 @@
 #include "replay/Digest.h"
 
-#include <cstring>
-
 #include "battle/Army.h"
 #include "battle/BattleEffects.h"
 #include "world/MapObjects.h"
@@ -10,24 +8,7 @@ namespace replay {
 
 namespace {
 
-// FNV-1a over the bytes of each value: floats by their bits, so -0 and 0 differ as the
-// battle's later arithmetic may.
-struct Digest {
-    std::uint64_t h = 1469598103934665603ull;
-    template <typename T>
-    void add(const T& value) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes) {
-            h ^= b;
-            h *= 1099511628211ull;
-        }
-    }
-    template <typename... T>
-    void addAll(const T&... values) {
-        (add(values), ...);
-    }
-};
+using Digest = Hasher;
 
 void addArmy(Digest& d, const battle::Army& army) {
     d.addAll(army.losses, army.reinforcementTimer, army.maxSoldiers, army.reinforcementInterval);
@@ -66,7 +47,7 @@ std::uint64_t battleDigest(const BattleView& b) {
     for (const world::Flag& f : b.objects.flags())
         d.addAll(f.owner == &b.allied ? 1 : f.owner == &b.axis ? 2 : 0);
     d.addAll(b.cameraX, b.cameraY);
-    return d.h;
+    return d.value();
 }
 
 }  // namespace replay

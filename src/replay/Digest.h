@@ -3,6 +3,7 @@
 // and fragments, the effects, the flags and the camera. Two battles that went the same way
 // give the same digest; the first difference anywhere changes it.
 #include <cstdint>
+#include <cstring>
 
 namespace battle {
 class Army;
@@ -13,6 +14,29 @@ class MapObjects;
 }
 
 namespace replay {
+
+// FNV-1a over the bytes of each value: floats by their bits, so -0 and 0 differ as the
+// battle's later arithmetic may.
+class Hasher {
+  public:
+    template <typename T>
+    void add(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes) {
+            h_ ^= b;
+            h_ *= 1099511628211ull;
+        }
+    }
+    template <typename... T>
+    void addAll(const T&... values) {
+        (add(values), ...);
+    }
+    std::uint64_t value() const { return h_; }
+
+  private:
+    std::uint64_t h_ = 1469598103934665603ull;
+};
 
 struct BattleView {
     const battle::Army& allied;

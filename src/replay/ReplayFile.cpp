@@ -2,6 +2,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -107,9 +108,12 @@ class Writer {
 };
 
 // A float that is a whole number of 1/divisor steps is stored as that number; the cursor and the
-// mouse's movement are whole pixels, a frame's length a whole number of milliseconds (in 20 ms
-// units). Decoding computes float(whole) / divisor, so only a value that comes back bit for bit
-// takes this path; the others (NaN, -0, fractions) keep their raw bits.
+// mouse's movement are whole quarter pixels (the game moves the cursor by three quarters of the
+// mouse's counts), a frame's length a whole number of milliseconds (in 20 ms units). Decoding computes
+// float(whole) / divisor, so only a value that comes back bit for bit takes this path; the others (NaN, -0,
+// fractions) keep their raw bits.
+constexpr float kPointerSteps = 4.0f;
+
 bool wholeSteps(float v, float divisor, std::int64_t& whole) {
     if (!std::isfinite(v))
         return false;
@@ -126,17 +130,64 @@ std::uint32_t wholeMilliseconds(float elapsed) {
     return wholeSteps(elapsed, 20.0f, whole) && whole >= 0 ? static_cast<std::uint32_t>(whole) : 0u;
 }
 
-// Even code: zigzag(whole - previous whole) << 1, with previous 0 unless `delta`. Code 1: the
-// float's four raw bytes follow.
+// Where a column expects its next whole number. Most columns expect 0, or with `delta` the previous
+// whole. A cursor column moves as the game moves its cursor: by the frame's mouse movement (when
+// that is a whole number of steps), kept on the screen; while the battle holds the cursor in the
+// centre (the player waiting for a soldier), from the centre instead of from where it was.
+class Expectation {
+  public:
+    explicit Expectation(bool delta) : delta_(delta) {}
+    Expectation(float FrameInput::*moves, std::int32_t screen)
+        : delta_(true),
+          moves_(moves),
+          screen_(static_cast<std::int64_t>(screen) * static_cast<std::int64_t>(kPointerSteps)),
+          centre_(static_cast<std::int64_t>(screen / 2) * static_cast<std::int64_t>(kPointerSteps)) {}
+
+    std::int64_t before(const FrameInput& f, float divisor) {
+        if (moves_ == nullptr)
+            return previous_;
+        std::int64_t steps = 0;
+        if (!wholeSteps(f.*moves_, divisor, steps))
+            steps = 0;
+        fromThere_ = onScreen(previous_ + steps);
+        fromCentre_ = onScreen(centre_ + steps);
+        return held_ ? fromCentre_ : fromThere_;
+    }
+    // The whole number the frame held (only step-coded values count).
+    void saw(std::int64_t whole) {
+        if (!delta_)
+            return;
+        // Held while only the centre's prediction comes true; where both do, nothing is learnt.
+        if (moves_ != nullptr)
+            held_ = whole == fromCentre_ && (whole != fromThere_ || held_);
+        previous_ = whole;
+    }
+
+  private:
+    // A record of no screen size keeps no cursor on it.
+    std::int64_t onScreen(std::int64_t at) const {
+        return screen_ > 0 ? std::clamp<std::int64_t>(at, 0, screen_) : at;
+    }
+
+    bool delta_;
+    float FrameInput::*moves_ = nullptr;
+    std::int64_t screen_ = 0;
+    std::int64_t centre_ = 0;
+    std::int64_t previous_ = 0;
+    std::int64_t fromThere_ = 0;
+    std::int64_t fromCentre_ = 0;
+    bool held_ = false;
+};
+
+// Even code: zigzag(whole - expected) << 1. Code 1: the float's four raw bytes follow.
 void putFloats(Writer& w, const std::vector<FrameInput>& frames, float FrameInput::*field, float divisor,
-               bool delta) {
-    std::int64_t previous = 0;
+               Expectation expectation) {
     for (const FrameInput& f : frames) {
+        const std::int64_t expected = expectation.before(f, divisor);
         std::int64_t whole = 0;
         if (wholeSteps(f.*field, divisor, whole)) {
-            w.varint(zigzag(whole - previous) << 1);
-            if (delta)
-                previous = whole;
+            w.varint(zigzag(whole - expected) << 1);
+            expectation.saw(whole);
         } else {
             w.varint(1);
             w.f32(f.*field);
@@ -161,7 +212,7 @@ void putBody(Writer& w, const Replay& r) {
     // Column by column, so that zstd sees long runs of alike bytes.
     const std::vector<FrameInput>& frames = r.frames;
     w.u32(static_cast<std::uint32_t>(frames.size()));
-    putFloats(w, frames, &FrameInput::elapsed, 20.0f, false);
+    putFloats(w, frames, &FrameInput::elapsed, 20.0f, Expectation(false));
     std::uint32_t expected = 0;
     for (const FrameInput& f : frames) {
         // The clock moves by about the frame's length: store how far it is off.
@@ -169,10 +220,12 @@ void putBody(Writer& w, const Replay& r) {
         w.varint(zigzag(static_cast<std::int32_t>(f.ticks - expected)));  // wraps with the clock
         expected = f.ticks;
     }
-    putFloats(w, frames, &FrameInput::cursorX, 1.0f, true);
-    putFloats(w, frames, &FrameInput::cursorY, 1.0f, true);
-    putFloats(w, frames, &FrameInput::moveX, 1.0f, false);
-    putFloats(w, frames, &FrameInput::moveY, 1.0f, false);
+    // The movement first: the cursor is stored as how far it is from where the movement takes it.
+    putFloats(w, frames, &FrameInput::moveX, kPointerSteps, Expectation(false));
+    putFloats(w, frames, &FrameInput::moveY, kPointerSteps, Expectation(false));
+    putFloats(w, frames, &FrameInput::cursorX, kPointerSteps, Expectation(&FrameInput::moveX, h.screenWidth));
+    putFloats(w, frames, &FrameInput::cursorY, kPointerSteps,
+              Expectation(&FrameInput::moveY, h.screenHeight));
     for (const FrameInput& f : frames)
         w.u8(f.buttons);
     for (const FrameInput& f : frames)
@@ -291,9 +344,9 @@ ReadResult tooLarge(const std::string& name, const std::string& what) {
 }
 
 bool readFloats(Reader& r, std::vector<FrameInput>& frames, float FrameInput::*field, float divisor,
-                bool delta) {
-    std::int64_t previous = 0;
+                Expectation expectation) {
     for (FrameInput& f : frames) {
+        const std::int64_t expected = expectation.before(f, divisor);
         const std::uint64_t code = r.varint();
         if (!r.ok())
             return false;
@@ -302,13 +355,12 @@ bool readFloats(Reader& r, std::vector<FrameInput>& frames, float FrameInput::*f
         } else if (code & 1u) {
             return false;
         } else {
-            const std::int64_t whole = previous + unzigzag(code >> 1);
+            const std::int64_t whole = expected + unzigzag(code >> 1);
             if (whole < std::numeric_limits<std::int32_t>::min() ||
                 whole > std::numeric_limits<std::int32_t>::max())
                 return false;
             f.*field = static_cast<float>(whole) / divisor;
-            if (delta)
-                previous = whole;
+            expectation.saw(whole);
         }
     }
     return r.ok();
@@ -416,7 +468,7 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
         return damaged(name, "it declares more frames than it holds");
     std::vector<FrameInput>& frames = out.frames;
     frames.resize(frameCount);
-    bool columns = readFloats(r, frames, &FrameInput::elapsed, 20.0f, false);
+    bool columns = readFloats(r, frames, &FrameInput::elapsed, 20.0f, Expectation(false));
     std::uint32_t expected = 0;
     for (FrameInput& f : frames) {
         expected += wholeMilliseconds(f.elapsed);
@@ -426,10 +478,13 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
         f.ticks = expected + static_cast<std::uint32_t>(unzigzag(code));
         expected = f.ticks;
     }
-    columns = columns && r.ok() && readFloats(r, frames, &FrameInput::cursorX, 1.0f, true) &&
-              readFloats(r, frames, &FrameInput::cursorY, 1.0f, true) &&
-              readFloats(r, frames, &FrameInput::moveX, 1.0f, false) &&
-              readFloats(r, frames, &FrameInput::moveY, 1.0f, false);
+    columns = columns && r.ok() &&
+              readFloats(r, frames, &FrameInput::moveX, kPointerSteps, Expectation(false)) &&
+              readFloats(r, frames, &FrameInput::moveY, kPointerSteps, Expectation(false)) &&
+              readFloats(r, frames, &FrameInput::cursorX, kPointerSteps,
+                         Expectation(&FrameInput::moveX, h.screenWidth)) &&
+              readFloats(r, frames, &FrameInput::cursorY, kPointerSteps,
+                         Expectation(&FrameInput::moveY, h.screenHeight));
     for (FrameInput& f : frames)
         f.buttons = r.u8();
     for (FrameInput& f : frames)

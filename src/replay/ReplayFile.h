@@ -14,7 +14,7 @@
 namespace replay {
 
 // The layout's own number, written after the magic. A reader refuses every other number.
-inline constexpr std::uint16_t kFormatVersion = 1;
+inline constexpr std::uint16_t kFormatVersion = 2;
 
 // Generator jumps are draws outside the battle (a new music track): a few per hour.
 inline constexpr std::size_t kMaxJumps = 65'536;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,42 @@ TEST(ReplayFileTest, RichReplayRoundTrips) {
     EXPECT_EQ(encodeReplay(back), bytes);  // the writer is a function of the replay alone
 }
 
+// The cursor is stored as how far it is from where the mouse's movement takes it; every way the
+// game moves it comes back exactly: following the mouse, stopped at each edge, held in the centre
+// while the player waits, set anywhere, and off the quarter-pixel grid.
+TEST(ReplayFileTest, CursorsComeBackHoweverTheGameMovedThem) {
+    Replay r = smallReplay();
+    r.header.screenWidth = 800;
+    r.header.screenHeight = 600;
+    r.frames.clear();
+    float x = 400.0f, y = 300.0f;
+    auto add = [&](float mx, float my) { r.frames.push_back(frame(0.8f, 0, x, y, mx, my, 0, 0, kAdvances)); };
+    for (int i = 0; i < 20; ++i) {  // following the mouse, into the top-left corner and beyond
+        x = std::max(0.0f, x - 30.75f);
+        y = std::max(0.0f, y - 20.25f);
+        add(-30.75f, -20.25f);
+    }
+    for (int i = 0; i < 30; ++i) {  // out to the bottom-right edges
+        x = std::min(800.0f, x + 45.0f);
+        y = std::min(600.0f, y + 33.75f);
+        add(45.0f, 33.75f);
+    }
+    for (float m : {3.0f, -7.5f, 0.0f, 12.25f}) {  // held in the centre, moved by each frame's mouse
+        x = 400.0f + m;
+        y = 300.0f - m;
+        add(m, -m);
+    }
+    x = 17.1f;  // off the grid, then set somewhere else
+    add(0.5f, 0.0f);
+    x = 640.0f;
+    y = 2.0f;
+    add(0.0f, 0.0f);
+    const std::string bytes = encodeReplay(r);
+    Replay back;
+    ASSERT_TRUE(decode(bytes, back).ok());
+    EXPECT_EQ(back, r);
+}
+
 TEST(ReplayFileTest, FloatsKeepTheirBitsWhateverTheirValue) {
     const std::vector<float> specials = {fromBits(0x7FC00001u),  // quiet NaN with a payload
                                          fromBits(0xFFA5A5A5u),  // signalling NaN, negative
@@ -276,12 +313,12 @@ std::vector<BadInput> badInputs() {
     add("a text file", "4 3 2 1 2 1 0 0 -1 -12 -30", ReadStatus::NotAReplay, "not a Velmora replay");
     {
         std::string other = good;
-        other[8] = 2;
-        add("format 2", other, ReadStatus::OtherVersion,
-            "replay format 2 (recorded by Velmora 2.1.0); this is "
-            "Velmora 2.1.0, which reads format 1");
-        add("format 2, cut within the version", other.substr(0, 12), ReadStatus::OtherVersion,
-            "replay format 2;");
+        other[8] = 1;
+        add("format 1", other, ReadStatus::OtherVersion,
+            "replay format 1 (recorded by Velmora 2.1.0); this is "
+            "Velmora 2.1.0, which reads format 2");
+        add("format 1, cut within the version", other.substr(0, 12), ReadStatus::OtherVersion,
+            "replay format 1;");
     }
     {
         Replay older = small;
@@ -364,8 +401,8 @@ std::vector<BadInput> badInputs() {
         "1 bytes are left over");
     add("a jump's frame over 32 bits", body([](Body& b) { b.jumpFrames = {1ull << 32}; }),
         ReadStatus::Damaged, "generator jumps are cut short or malformed");
-    // The frames' columns: 4 elapsed codes, 4 tick varints, 4 codes for each of the four floats,
-    // then three byte columns.
+    // The frames' columns: 4 elapsed codes, 4 tick varints, 4 codes for each of moveX, moveY,
+    // cursorX and cursorY, then three byte columns.
     auto frames = [&](std::string columns) { return body([&](Body& b) { b.frameBytes = columns; }); };
     const std::string zeros(4, '\0');
     add("an elapsed code that is neither whole nor raw", frames("\x03" + std::string(35, '\0')),
@@ -374,9 +411,10 @@ std::vector<BadInput> badInputs() {
         ReadStatus::Damaged, "frames");
     add("a tick step over 32 bits", frames(zeros + "\x80\x80\x80\x80\x10" + std::string(35, '\0')),
         ReadStatus::Damaged, "frames");
-    // cursorX: +2^31 - 1, then +1 more: past the largest int32.
-    add("a cursor walking out of range",
-        frames(zeros + zeros + "\xFC\xFF\xFF\xFF\x1F\x04" + std::string(2, '\0') + std::string(24, '\0')),
+    // cursorX 2^31 steps from where it is expected: past the largest int32.
+    add("a cursor out of range",
+        frames(zeros + zeros + zeros + zeros + "\x80\x80\x80\x80\x20" + std::string(3, '\0') +
+               std::string(16, '\0')),
         ReadStatus::Damaged, "frames");
     add("columns shorter than the frames declare",
         frames(zeros + zeros + zeros + zeros + zeros + "\0\0\0\x01\0\0"), ReadStatus::Damaged, "");

@@ -74,6 +74,8 @@ inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::ui
     r.header.themeDirectory = "Graphics/default";
     for (std::uint8_t& b : r.header.generator)
         b = static_cast<std::uint8_t>(dice.below(256));
+    r.header.screenWidth = 800;
+    r.header.screenHeight = 600;
     r.header.selectedClass = 2;
     for (int i = 0; i < 300; ++i) {
         r.header.weather.push_back(dice.unit() * 800.0f);
@@ -84,9 +86,9 @@ inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::ui
     }
 
     std::uint32_t clock = 734'511;  // the timer's tick at the battle's start
-    int x = 400, y = 300;
-    int vx = 0, vy = 0;
-    int moving = 0, still = 0;  // frames left in the current burst of movement or rest
+    float x = 400.0f, y = 300.0f;   // the cursor on an 800 x 600 screen
+    int vx = 0, vy = 0;             // the mouse's counts a frame
+    int moving = 0, still = 0;      // frames left in the current burst of movement or rest
     int fireLeft = 0, fireGap = 90;
     std::uint8_t keys = 0;
     int keysLeft = 30;
@@ -125,13 +127,13 @@ inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::ui
         } else {
             --still;
         }
-        const int oldX = x, oldY = y;
-        x = std::min(799, std::max(0, x + dx));
-        y = std::min(599, std::max(0, y + dy));
-        f.cursorX = static_cast<float>(x);
-        f.cursorY = static_cast<float>(y);
-        f.moveX = static_cast<float>(x - oldX);
-        f.moveY = static_cast<float>(y - oldY);
+        // As the game moves its cursor: three quarters of the counts, kept on the screen.
+        f.moveX = static_cast<float>(dx) * 0.75f;
+        f.moveY = static_cast<float>(dy) * 0.75f;
+        x = std::clamp(x + f.moveX, 0.0f, 800.0f);
+        y = std::clamp(y + f.moveY, 0.0f, 600.0f);
+        f.cursorX = x;
+        f.cursorY = y;
 
         if (fireLeft > 0) {
             f.buttons = kLeftHeld;

@@ -5,23 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "replay/Digest.h"
+
 namespace battlesim {
 
 namespace {
 
-// FNV-1a over the bytes of each value.
-struct Digest {
-    std::uint64_t h = 1469598103934665603ull;
-    template <typename T>
-    void add(const T& value) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes) {
-            h ^= b;
-            h *= 1099511628211ull;
-        }
-    }
-};
+// The battle runner's own digest hashes fewer fields than a replay's, in its own order.
+using Digest = replay::Hasher;
 
 }  // namespace
 
@@ -146,7 +137,7 @@ std::uint64_t battleDigest(const battle::Army& allied, const battle::Army& axis,
     }
     for (const world::Flag& f : objects.flags())
         d.add(f.owner == &allied ? 1 : f.owner == &axis ? 2 : 0);
-    return d.h;
+    return d.value();
 }
 
 }  // namespace battlesim
