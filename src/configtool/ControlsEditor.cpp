@@ -66,7 +66,8 @@ void ControlsEditor::assign(int action, Slot slot, const DeviceInput& device, co
         if (other == action || input::actionInfo(static_cast<input::Action>(other)).group != group)
             continue;
         const ActionBinding& b = controls_.bindings[other];
-        const bool clash = slot == kController ? b.pad == pad : (b.device[0] == device || b.device[1] == device);
+        const bool clash =
+            slot == kController ? b.pad == pad : (b.device[0] == device || b.device[1] == device);
         if (clash) {
             pending_ = Pending{action, other, slot, device, pad};
             return;
@@ -89,11 +90,12 @@ void ControlsEditor::assign(int action, Slot slot, const DeviceInput& device, co
 std::string ControlsEditor::conflictText() const {
     if (!pending_)
         return {};
-    const std::string name =
-        pending_->slot == kController ? input::padName(pending_->pad, platform::PadFamily::Xbox)
-                                      : inputName(pending_->device);
+    const std::string name = pending_->slot == kController
+                                 ? input::padName(pending_->pad, platform::PadFamily::Xbox)
+                                 : inputName(pending_->device);
     return name + " is already \"" + input::actionInfo(static_cast<input::Action>(pending_->other)).label +
-           "\". Give it to \"" + input::actionInfo(static_cast<input::Action>(pending_->action)).label + "\"?";
+           "\". Give it to \"" + input::actionInfo(static_cast<input::Action>(pending_->action)).label +
+           "\"?";
 }
 
 void ControlsEditor::takeOver() {

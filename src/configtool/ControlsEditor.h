@@ -54,8 +54,8 @@ class ControlsEditor {
 
   private:
     struct Pending {
-        int action;   // gets the input
-        int other;    // holds it now
+        int action;  // gets the input
+        int other;   // holds it now
         Slot slot;
         input::DeviceInput device;
         input::PadInput pad;

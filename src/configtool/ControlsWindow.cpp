@@ -152,7 +152,7 @@ ControlsWindow::ControlsWindow(ControlsEditor& editor) : editor_(editor) {
     ok_ = new Fl_Button(L::kOkX, L::kBottomY, 90, L::kButtonH, "OK");
     cancel_ = new Fl_Button(L::kCancelX, L::kBottomY, 90, L::kButtonH, "Cancel");
     for (Fl_Widget* w : std::initializer_list<Fl_Widget*>{setKey1_, setKey2_, clear_, pad_, take_, keep_,
-                                                           restore_, rumble_, ok_, cancel_})
+                                                          restore_, rumble_, ok_, cancel_})
         w->callback(onWidget, this);
     window_->end();
     window_->callback(onWidget, this);  // Escape and the close box
@@ -166,7 +166,8 @@ bool ControlsWindow::runModal() {
     for (int a = 0; a < input::kActionCount; ++a)
         list_->add(editor_.row(a).c_str());
     list_->value(editor_.selected() + 1);
-    statusText_ = editor_.problem().empty() ? std::string() : "controls.cfg could not be read: " + editor_.problem();
+    statusText_ =
+        editor_.problem().empty() ? std::string() : "controls.cfg could not be read: " + editor_.problem();
     refresh();
     window_->position((Fl::w() - window_->w()) / 2, (Fl::h() - window_->h()) / 2);
     window_->show();
@@ -190,8 +191,8 @@ bool ControlsWindow::takeEvent(int event) {
         return true;
     }
     if (event == FL_PUSH && (Fl::event_button() == FL_LEFT_MOUSE || Fl::event_button() == FL_RIGHT_MOUSE)) {
-        editor_.capture(
-            {input::DeviceInput::Kind::Mouse, Fl::event_button() == FL_LEFT_MOUSE ? input::kMouseLeft : input::kMouseRight});
+        editor_.capture({input::DeviceInput::Kind::Mouse,
+                         Fl::event_button() == FL_LEFT_MOUSE ? input::kMouseLeft : input::kMouseRight});
         refresh();
         return true;
     }

@@ -22,7 +22,8 @@ namespace controls_layout {
 inline constexpr int kWidth = 560;
 inline constexpr int kHeight = 430;
 inline constexpr int kListX = 10, kListY = 30, kListW = 540, kListH = 250;
-inline constexpr int kRowHeight = 15;  // the list's text size 11 plus its line spacing
+inline constexpr int kRowHeight = 13;  // the list's text size 11 plus its line spacing
+inline constexpr int kFirstRowCentre = kListY + 8;
 inline constexpr int kButtonsY = 290;
 inline constexpr int kSetKey1X = 10, kSetKey2X = 120, kClearX = 230, kControllerX = 340;
 inline constexpr int kButtonW = 100, kButtonH = 24;

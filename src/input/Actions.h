@@ -42,11 +42,11 @@ bool mouseClicked(const ActionBinding& b, bool leftClicked, bool rightClicked);
 // (squared, so small tilts make fine corrections) and, held at full tilt, grows further for long
 // shots across the screen.
 struct AimTuning {
-    float deadZone = 0.18f;    // radial: a stick at rest never drifts
-    float fullTilt = 0.95f;    // from here on the stick counts as pushed all the way
-    float maxSpeed = 11.0f;    // pixels per time unit at full tilt, before acceleration
-    float boost = 2.2f;        // the speed at full tilt grows to maxSpeed × boost ...
-    float boostTime = 30.0f;   // ... over this many time units held at full tilt
+    float deadZone = 0.18f;   // radial: a stick at rest never drifts
+    float fullTilt = 0.95f;   // from here on the stick counts as pushed all the way
+    float maxSpeed = 11.0f;   // pixels per time unit at full tilt, before acceleration
+    float boost = 2.2f;       // the speed at full tilt grows to maxSpeed × boost ...
+    float boostTime = 30.0f;  // ... over this many time units held at full tilt
 };
 
 struct AimVelocity {

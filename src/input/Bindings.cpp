@@ -1,8 +1,8 @@
 #include "input/Bindings.h"
 
 #include <charconv>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -41,14 +41,35 @@ const std::vector<std::pair<int, std::string>>& namedKeys() {
     static const std::vector<std::pair<int, std::string>> keys = [] {
         namespace vk = platform::vk;
         std::vector<std::pair<int, std::string>> k = {
-            {vk::Back, "Backspace"}, {vk::Tab, "Tab"},       {vk::Return, "Return"}, {vk::Shift, "Shift"},
-            {vk::Control, "Control"}, {vk::Menu, "Alt"},     {vk::Escape, "Escape"}, {vk::Space, "Space"},
-            {vk::Prior, "PageUp"},   {vk::Next, "PageDown"}, {vk::End, "End"},       {vk::Home, "Home"},
-            {vk::Left, "Left"},      {vk::Up, "Up"},         {vk::Right, "Right"},   {vk::Down, "Down"},
-            {vk::Insert, "Insert"},  {vk::Delete, "Delete"}, {vk::LShift, "LeftShift"},
-            {vk::RShift, "RightShift"}, {vk::LControl, "LeftControl"}, {vk::RControl, "RightControl"},
-            {0xA4, "LeftAlt"},       {0xA5, "RightAlt"},     {0x6A, "KeypadMultiply"}, {vk::Add, "KeypadPlus"},
-            {vk::Subtract, "KeypadMinus"}, {0x6E, "KeypadPeriod"}, {0x6F, "KeypadDivide"},
+            {vk::Back, "Backspace"},
+            {vk::Tab, "Tab"},
+            {vk::Return, "Return"},
+            {vk::Shift, "Shift"},
+            {vk::Control, "Control"},
+            {vk::Menu, "Alt"},
+            {vk::Escape, "Escape"},
+            {vk::Space, "Space"},
+            {vk::Prior, "PageUp"},
+            {vk::Next, "PageDown"},
+            {vk::End, "End"},
+            {vk::Home, "Home"},
+            {vk::Left, "Left"},
+            {vk::Up, "Up"},
+            {vk::Right, "Right"},
+            {vk::Down, "Down"},
+            {vk::Insert, "Insert"},
+            {vk::Delete, "Delete"},
+            {vk::LShift, "LeftShift"},
+            {vk::RShift, "RightShift"},
+            {vk::LControl, "LeftControl"},
+            {vk::RControl, "RightControl"},
+            {0xA4, "LeftAlt"},
+            {0xA5, "RightAlt"},
+            {0x6A, "KeypadMultiply"},
+            {vk::Add, "KeypadPlus"},
+            {vk::Subtract, "KeypadMinus"},
+            {0x6E, "KeypadPeriod"},
+            {0x6F, "KeypadDivide"},
         };
         for (int c = 'A'; c <= 'Z'; ++c)
             k.emplace_back(c, std::string(1, static_cast<char>(c)));
@@ -63,11 +84,23 @@ const std::vector<std::pair<int, std::string>>& namedKeys() {
     return keys;
 }
 
-constexpr const char* kButtonTokens[platform::kPadButtonCount] = {
-    "a",     "b",         "x",          "y",            "back",          "guide",  "start",  "leftstick",
-    "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft", "dpright"};
-constexpr const char* kAxisTokens[platform::kPadAxisCount] = {"leftx",       "lefty",       "rightx",
-                                                              "righty",      "lefttrigger", "righttrigger"};
+constexpr const char* kButtonTokens[platform::kPadButtonCount] = {"a",
+                                                                  "b",
+                                                                  "x",
+                                                                  "y",
+                                                                  "back",
+                                                                  "guide",
+                                                                  "start",
+                                                                  "leftstick",
+                                                                  "rightstick",
+                                                                  "leftshoulder",
+                                                                  "rightshoulder",
+                                                                  "dpup",
+                                                                  "dpdown",
+                                                                  "dpleft",
+                                                                  "dpright"};
+constexpr const char* kAxisTokens[platform::kPadAxisCount] = {"leftx",  "lefty",       "rightx",
+                                                              "righty", "lefttrigger", "righttrigger"};
 
 bool isTrigger(int axis) {
     return axis == static_cast<int>(PadAxis::LeftTrigger) || axis == static_cast<int>(PadAxis::RightTrigger);

@@ -15,7 +15,8 @@ void collectButtons(const render::Menu& menu, std::vector<input::ItemBox>& boxes
     if (!menu.visible)
         return;
     for (const auto& item : menu.items()) {
-        if (!item->visible || (item->page != menu.page && item->page != -1) || item->hotFill == item->normalFill)
+        if (!item->visible || (item->page != menu.page && item->page != -1) ||
+            item->hotFill == item->normalFill)
             continue;
         boxes.push_back({menu.x + item->x, menu.y + item->y, item->width, item->height});
         items.push_back(item.get());
@@ -77,8 +78,8 @@ void GameProgram::readControls() {
     }
     if (!pad_.connected)
         return;
-    const input::AimVelocity d = aim_.move(pad_.axis(platform::PadAxis::RightX),
-                                           pad_.axis(platform::PadAxis::RightY), timer_.elapsed);
+    const input::AimVelocity d =
+        aim_.move(pad_.axis(platform::PadAxis::RightX), pad_.axis(platform::PadAxis::RightY), timer_.elapsed);
     input_.cursorX += d.x;
     input_.cursorY += d.y;
     input_.moveX += d.x;

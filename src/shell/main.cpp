@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
     std::string controlsProblem;
     game.setControls(input::readControls(input::kControlsFileName, defaults, controlsProblem));
     if (!controlsProblem.empty())
-        std::fprintf(stderr, "%s: %s: %s; using the default controls\n", name.c_str(), input::kControlsFileName,
-                     controlsProblem.c_str());
+        std::fprintf(stderr, "%s: %s: %s; using the default controls\n", name.c_str(),
+                     input::kControlsFileName, controlsProblem.c_str());
     game.setGamepads(&platform->gamepads());
     // Every battle fought is kept in "Replays" beside the settings; a replay watched is not.
     game.setReplays("Replays", VELMORA_VERSION);

@@ -22,10 +22,11 @@ constexpr DeviceInput kA{DeviceInput::Kind::Key, 'A'};
 constexpr DeviceInput kMouseLeft{DeviceInput::Kind::Mouse, input::kMouseLeft};
 
 struct EditorTest : ::testing::Test {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("velmora_controls_editor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-                           .string();
+    std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("velmora_controls_editor_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            .string();
     ControlsEditor editor{path, kDefaults};
     void TearDown() override { std::filesystem::remove(path); }
     std::string file() const {
@@ -48,8 +49,9 @@ TEST_F(EditorTest, ANewKeyReplacesTheChosenSlotAndIsSavedAlone) {
     EXPECT_EQ(editor.controls()[Action::Fire].device[0], kF);
     EXPECT_EQ(editor.row(static_cast<int>(Action::Fire)), "Fire\tF\t-\tRT");
     ASSERT_TRUE(editor.save());
-    EXPECT_EQ(file(), "# Velmora controls: only what differs from the default bindings.\n"
-                      "fire = key:F pad:righttrigger\n");
+    EXPECT_EQ(file(),
+              "# Velmora controls: only what differs from the default bindings.\n"
+              "fire = key:F pad:righttrigger\n");
     ControlsEditor again{path, kDefaults};
     again.load();
     EXPECT_EQ(again.controls(), editor.controls());

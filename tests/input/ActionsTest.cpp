@@ -105,12 +105,12 @@ TEST(ActionTracker, KeysAndControllerGiveHeldAndOnePressPerPush) {
 TEST(MenuNavigation, MovesToTheNearestItemThatWay) {
     // The skirmish panel's buttons: a column on the left, Start at the bottom right.
     const std::vector<input::ItemBox> items = {
-        {10, 20, 130, 15},   // 0 Battlefield
-        {10, 40, 130, 15},   // 1 Team
-        {10, 80, 130, 15},   // 2 Weather
-        {10, 60, 130, 15},   // 3 Difficulty
-        {160, 100, 130, 15}, // 4 Start
-        {10, 100, 130, 15},  // 5 Back
+        {10, 20, 130, 15},    // 0 Battlefield
+        {10, 40, 130, 15},    // 1 Team
+        {10, 80, 130, 15},    // 2 Weather
+        {10, 60, 130, 15},    // 3 Difficulty
+        {160, 100, 130, 15},  // 4 Start
+        {10, 100, 130, 15},   // 5 Back
     };
     using input::Direction;
     struct Case {
@@ -119,8 +119,8 @@ TEST(MenuNavigation, MovesToTheNearestItemThatWay) {
         int to;
     };
     const Case cases[] = {
-        {-1, Direction::Down, 0}, {0, Direction::Down, 1}, {1, Direction::Down, 3}, {3, Direction::Down, 2},
-        {2, Direction::Down, 5},  {5, Direction::Right, 4}, {4, Direction::Left, 5}, {4, Direction::Up, 2},
+        {-1, Direction::Down, 0}, {0, Direction::Down, 1},  {1, Direction::Down, 3},  {3, Direction::Down, 2},
+        {2, Direction::Down, 5},  {5, Direction::Right, 4}, {4, Direction::Left, 5},  {4, Direction::Up, 2},
         {0, Direction::Up, 0},    {5, Direction::Down, 5},  {1, Direction::Right, 4},
     };
     for (const Case& c : cases)

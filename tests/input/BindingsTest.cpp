@@ -18,8 +18,8 @@ using platform::PadButton;
 namespace {
 
 const Controls kWsad = input::defaultControls({'A', 'D', 'S', 'W'});
-const Controls kCursor = input::defaultControls({platform::vk::Left, platform::vk::Right, platform::vk::Down,
-                                                 platform::vk::Up});
+const Controls kCursor =
+    input::defaultControls({platform::vk::Left, platform::vk::Right, platform::vk::Down, platform::vk::Up});
 
 DeviceInput key(int code) {
     return {DeviceInput::Kind::Key, code};
@@ -61,7 +61,7 @@ TEST(Bindings, EveryKindOfBindingSurvivesItsOwnWriteAndRead) {
     Controls c = kWsad;
     c[Action::Fire] = {{key('F'), {DeviceInput::Kind::Mouse, input::kMouseLeft}},
                        {PadInput::Kind::Button, int(PadButton::RightShoulder)}};
-    c[Action::Throw] = {};  // unbound
+    c[Action::Throw] = {};                                                                   // unbound
     c[Action::WalkLeft] = {{key(0x92)}, {PadInput::Kind::AxisMinus, int(PadAxis::RightX)}};  // unnamed key
     c[Action::MenuChoose] = {{key(platform::vk::Return), key(platform::vk::Space)}, {}};
     c[Action::Pause] = {{key(platform::vk::F1 + 4)}, {PadInput::Kind::AxisPlus, int(PadAxis::LeftTrigger)}};
@@ -98,7 +98,8 @@ TEST(Bindings, ALineThatCannotBeReadGivesTheDefaultsAndSaysWhere) {
         {"fire = key:#256\n", "line 1: unknown input 'key:#256'"},
         {"fire = key:#12x\n", "line 1: unknown input 'key:#12x'"},
         {"fire = key:F key:G key:H\n", "line 1: more than two keys or mouse buttons"},
-        {"fire = key:F key:G key:H pad:a\n", "line 1: more than two keys or buttons and one controller input"},
+        {"fire = key:F key:G key:H pad:a\n",
+         "line 1: more than two keys or buttons and one controller input"},
         {"fire = pad:a pad:b\n", "line 1: more than one controller input"},
         {"fire = key:F key:F\n", "line 1: the same input twice"},
         {"fire = key:F\nfire = key:G\n", "line 2: fire given twice"},

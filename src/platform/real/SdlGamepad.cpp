@@ -156,14 +156,17 @@ PadState SdlGamepads::poll() {
         state.axes[a] = raw < 0 ? raw / 32768.0f : raw / 32767.0f;
     }
     for (int b = 0; b < kPadButtonCount; ++b)
-        state.buttons[b] = SDL_GameControllerGetButton(controller_, static_cast<SDL_GameControllerButton>(b)) != 0;
+        state.buttons[b] =
+            SDL_GameControllerGetButton(controller_, static_cast<SDL_GameControllerButton>(b)) != 0;
     return state;
 }
 
 void SdlGamepads::rumble(float strength, int milliseconds) {
     if (!controller_)
         return;
-    const auto level = static_cast<Uint16>(strength <= 0.0f ? 0 : strength >= 1.0f ? 0xFFFF : strength * 0xFFFF);
+    const auto level = static_cast<Uint16>(strength <= 0.0f   ? 0
+                                           : strength >= 1.0f ? 0xFFFF
+                                                              : strength * 0xFFFF);
     SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(milliseconds));
 }
 
