@@ -138,14 +138,15 @@ TEST_F(GamepadEndToEnd, TitleSkirmishBattleWalkAimFireAndPauseWithTheControllerA
     EXPECT_GE(
         testsupport::runsOf(r.frames, [](const FrameInput& f) { return (f.flags & replay::kPaused) != 0; }),
         1);
-    // The aim point moved left and up of where the soldier's landing left it.
-    float leftMost = 1e9f, highest = 1e9f;
+    // The right stick moved the aim point left and up (with a soldier the cursor itself moves;
+    // while one is still on his way the view does, by the same movement).
+    float left = 0.0f, up = 0.0f;
     for (const FrameInput& f : r.frames) {
-        leftMost = std::min(leftMost, f.cursorX);
-        highest = std::min(highest, f.cursorY);
+        left += std::min(f.moveX, 0.0f);
+        up += std::min(f.moveY, 0.0f);
     }
-    EXPECT_LT(leftMost, 400.0f - 50.0f);
-    EXPECT_LT(highest, 300.0f - 20.0f);
+    EXPECT_LT(left, -100.0f);
+    EXPECT_LT(up, -20.0f);
 }
 
 }  // namespace
