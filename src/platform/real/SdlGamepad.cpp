@@ -49,14 +49,7 @@ SdlGamepads::SdlGamepads() {
 SdlGamepads::~SdlGamepads() {
     if (controller_)
         SDL_GameControllerClose(controller_);
-    if (virtual_) {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(virtual_);
-        SDL_JoystickClose(virtual_);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id)
-                SDL_JoystickDetachVirtual(i);
-        }
-    }
+    detachVirtual();
     if (feedFd_ >= 0)
         ::close(feedFd_);
     if (ready_)
@@ -64,6 +57,13 @@ SdlGamepads::~SdlGamepads() {
 }
 
 void SdlGamepads::openFeed(const char* path) {
+    attachVirtual();
+    feedFd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (feedFd_ < 0)
+        std::fprintf(stderr, "test pad: cannot open %s\n", path);
+}
+
+void SdlGamepads::attachVirtual() {
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -85,13 +85,22 @@ void SdlGamepads::openFeed(const char* path) {
         SDL_JoystickSetVirtualAxis(virtual_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
         SDL_JoystickSetVirtualAxis(virtual_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
     }
-    feedFd_ = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (feedFd_ < 0)
-        std::fprintf(stderr, "test pad: cannot open %s\n", path);
+}
+
+void SdlGamepads::detachVirtual() {
+    if (!virtual_)
+        return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(virtual_);
+    SDL_JoystickClose(virtual_);
+    virtual_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id)
+            SDL_JoystickDetachVirtual(i);
+    }
 }
 
 void SdlGamepads::readFeed() {
-    if (feedFd_ < 0 || !virtual_)
+    if (feedFd_ < 0)
         return;
     char buffer[4096];
     for (;;) {
@@ -112,7 +121,18 @@ void SdlGamepads::applyFeedLine(const std::string& line) {
     std::istringstream in(line);
     std::string kind, name;
     double value = 0.0;
-    if (!(in >> kind >> name >> value))
+    if (!(in >> kind >> name))
+        return;
+    if (kind == "device") {
+        // Unplugging and plugging the test pad in again, as a player does with a real one.
+        if (name == "unplug")
+            detachVirtual();
+        else if (name == "plug" && !virtual_) {
+            attachVirtual();
+        }
+        return;
+    }
+    if (!virtual_ || !(in >> value))
         return;
     if (kind == "button") {
         const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());

@@ -6,7 +6,8 @@
 // For end-to-end tests, VELMORA_TEST_PAD names a file from which lines such as
 //     button a 1
 //     axis rightx -0.75
-// are read at every poll (SDL's own button and axis names; sticks -1..1, triggers 0..1). The
+// are read at every poll (SDL's own button and axis names; sticks -1..1, triggers 0..1), and
+// "device unplug" / "device plug" detach and attach it again. The
 // values are fed into a virtual joystick attached inside the process, so the whole controller
 // path (mapping, opening, state) runs as with a real controller. Each rumble asked of it is
 // reported as one line "test pad: rumble <low> <high> <ms>" on standard error.
@@ -31,6 +32,8 @@ class SdlGamepads : public Gamepads {
 
   private:
     void openFeed(const char* path);
+    void attachVirtual();
+    void detachVirtual();
     void readFeed();
     void applyFeedLine(const std::string& line);
 
