@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-60}
 shift || true
 ALL=(world settings playlist wav ogg image font maplisting theme)
-ALL+=(replay)
+ALL+=(replay controls)
 if (($# > 0)); then HARNESSES=("$@"); else HARNESSES=("${ALL[@]}"); fi
 WORK=${VELMORA_FUZZ_WORK:-build-fuzz}
 JOBS=${VELMORA_FUZZ_JOBS:-1}
@@ -52,6 +52,7 @@ build() {
              src/platform/real/ImageFile.cpp src/platform/SafeFile.cpp src/platform/FileSearch.cpp \
              src/world/BattlefieldFile.cpp src/world/Terrain.cpp src/world/PolygonColumns.cpp src/world/TerrainDraw.cpp \
              src/world/Overlays.cpp src/world/MapObjects.cpp fuzz/theme/ThemeFuzz.cpp -o "$out" ;;
+    controls) "$CXX" "${FLAGS[@]}" src/input/Bindings.cpp src/platform/SafeFile.cpp fuzz/controls/ControlsFuzz.cpp -o "$out" ;;
     replay) "$CXX" "${FLAGS[@]}" src/replay/ReplayFile.cpp src/platform/SafeFile.cpp fuzz/replay/ReplayFuzz.cpp \
               -o "$out" $(pkg-config --cflags --libs libzstd) ;;
     *) echo "fuzz.sh: no harness named $name" >&2; return 2 ;;

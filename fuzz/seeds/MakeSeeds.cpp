@@ -101,6 +101,12 @@ int main(int argc, char** argv) {
         "1 0 1 2 "
         "6 0 0 1 50 -60 70 -100 4278190080 1 1 2 Graphics/jungle");
 
+    const fs::path controls = out / "controls";
+    put(controls, "empty.cfg", "");
+    put(controls, "rebound.cfg",
+        "# mine\nfire = key:F mouse:left pad:rightshoulder\nthrow = none\nwalk_left = key:#146 pad:rightx-\n"
+        "menu_choose = key:Return key:Space\nrumble = off\n");
+    put(controls, "broken.cfg", "fire = key:F key:G key:H\n");
     const fs::path settings = out / "settings";
     put(settings, "default.cfg", "800 600 1 1 1 1 ");
     put(settings, "mixed.cfg", "1024 768 0 5 7 0\n");

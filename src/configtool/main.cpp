@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
+#include "configtool/ControlsWindow.h"
 #include "configtool/DialogWindow.h"
 #include "configtool/SettingsDialog.h"
 #include "platform/MemoryPolicy.h"
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
     const std::string name = app::programName(argc > 0 ? argv[0] : nullptr, "configtool");
     app::CommandLine line(name, "The Velmora settings dialog: screen, keys and music.");
     line.describe(app::kWorkingFolderHelp);
+    bool controls = false;
+    line.flag("--controls",
+              "open the Controls window instead: every action's keys, mouse buttons and controller "
+              "input, kept in controls.cfg",
+              controls);
     if (const std::optional<int> status = line.read(argc, argv, std::cout, std::cerr))
         return *status;
     std::string error;
@@ -61,6 +67,20 @@ int main(int argc, char** argv) {
     // "Bilinear Filtering", inside its box; fontconfig substitutes a near face if it is missing.
     Fl::set_font(FL_HELVETICA, " Liberation Sans");
     FL_NORMAL_SIZE = 11;
+
+    if (controls) {
+        // The defaults follow the key layout chosen in config.cfg.
+        const app::GameConfig config = app::readConfig();
+        configtool::ControlsEditor editor(
+            input::kControlsFileName,
+            input::defaultControls({config.keyLeft, config.keyRight, config.keyDown, config.keyUp}));
+        editor.load();
+        {
+            configtool::ControlsWindow window(editor);
+            window.runModal();
+        }
+        return 0;
+    }
 
     configtool::SettingsDialog dialog;
     {

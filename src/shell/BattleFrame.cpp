@@ -34,14 +34,24 @@ replay::FrameInput GameProgram::readFrameInput() const {
     in.cursorY = input_.cursorY;
     in.moveX = input_.moveX;
     in.moveY = input_.moveY;
-    in.buttons = static_cast<std::uint8_t>((input_.leftButton != 0 ? replay::kLeftHeld : 0) |
-                                           (input_.leftClicked != 0 ? replay::kLeftClicked : 0) |
-                                           (input_.rightButton != 0 ? replay::kRightHeld : 0));
-    const platform::Keyboard& keys = platform_.keyboard;
-    in.keys = static_cast<std::uint8_t>((keys.isDown(config_.keyLeft) ? replay::kKeyLeft : 0) |
-                                        (keys.isDown(config_.keyRight) ? replay::kKeyRight : 0) |
-                                        (keys.isDown(config_.keyDown) ? replay::kKeyDown : 0) |
-                                        (keys.isDown(config_.keyUp) ? replay::kKeyUp : 0));
+    // Through the bindings; a mouse button keeps the mouse's own press edge.
+    using input::Action;
+    const bool left = input_.leftButton != 0;
+    const bool right = input_.rightButton != 0;
+    const bool fireHeld =
+        input::mouseHeld(controls_[Action::Fire], left, right) || actions_.held(Action::Fire);
+    const bool fireClicked =
+        input::mouseClicked(controls_[Action::Fire], input_.leftClicked != 0, input_.rightClicked != 0) ||
+        actions_.pressed(Action::Fire);
+    const bool throwHeld =
+        input::mouseHeld(controls_[Action::Throw], left, right) || actions_.held(Action::Throw);
+    in.buttons = static_cast<std::uint8_t>((fireHeld ? replay::kLeftHeld : 0) |
+                                           (fireClicked ? replay::kLeftClicked : 0) |
+                                           (throwHeld ? replay::kRightHeld : 0));
+    in.keys = static_cast<std::uint8_t>((actionHeld(Action::WalkLeft) ? replay::kKeyLeft : 0) |
+                                        (actionHeld(Action::WalkRight) ? replay::kKeyRight : 0) |
+                                        (actionHeld(Action::Crouch) ? replay::kKeyDown : 0) |
+                                        (actionHeld(Action::Prone) ? replay::kKeyUp : 0) | classChoiceKeys());
     in.flags = static_cast<std::uint8_t>((battleAdvances() ? replay::kAdvances : 0) |
                                          (menus_.pause.visible ? replay::kPaused : 0) |
                                          (frontEnd_.battleAbandoned ? replay::kAbandoned : 0));

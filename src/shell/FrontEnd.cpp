@@ -139,12 +139,15 @@ void drawScreenTexts(const FrontEndState& state, const FrontEndMenus& menus, con
             assets.smallFont.draw(cx, 150, kScreenText, line, true);
             std::snprintf(line, sizeof line, "Axis losses: %d", outcome.axisLosses);
             assets.smallFont.draw(cx, 165, kScreenText, line, true);
-            assets.smallFont.draw(cx, 180, kScreenText, "Press ESC to continue", true);
+            std::snprintf(line, sizeof line, "Press %.20s to continue", state.escapeName);
+            assets.smallFont.draw(cx, 180, kScreenText, line, true);
         }
     }
     if (state.creditsShown) {
         const float cy = static_cast<float>(height / 2);
-        assets.smallFont.draw(cx, 180, kScreenText, "Press ESC to continue", true);
+        char line[64];
+        std::snprintf(line, sizeof line, "Press %.20s to continue", state.escapeName);
+        assets.smallFont.draw(cx, 180, kScreenText, line, true);
         assets.mediumFont.draw(cx, cy - 65, kScreenText, kCreditsDesignName, true);
         assets.smallFont.draw(cx, cy - 45, kScreenText, "Design and Project Lead", true);
         assets.smallFont.draw(cx, cy - 30, kScreenText, "Graphics", true);

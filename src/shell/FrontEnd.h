@@ -26,6 +26,9 @@ struct FrontEndState {
     int difficulty = kDifficultyEasy;
     bool weatherEnabled = false;
     char selectedMapFile[kMapFileBufferSize] = {};
+    // The name of what leaves the end and credits screens, as "Press ... to continue" shows it:
+    // the Escape key, or the controller's button while a controller is in use.
+    const char* escapeName = "ESC";
 
     // Copies a file name, cut to the buffer; the buffer is never overrun.
     void setSelectedMapFile(std::string_view name);

@@ -75,7 +75,7 @@ void GameProgram::runFrontEnd() {
     }
 
     // Held Escape acts every frame; on the title screen it does nothing.
-    if (platform_.keyboard.isDown(platform::vk::Escape) && !menus_.title.visible) {
+    if (escapeHeld() && !menus_.title.visible) {
         if (menus_.skirmish.visible || frontEnd_.creditsShown) {
             menus_.title.visible = true;
             menus_.skirmish.visible = false;

@@ -7,7 +7,11 @@
 namespace shell {
 
 GameProgram::GameProgram(const app::GameConfig& config, PlatformServices services)
-    : config_(config), platform_(services), graphics_(services.graphics), input_(services.mice) {}
+    : config_(config),
+      platform_(services),
+      graphics_(services.graphics),
+      input_(services.mice),
+      controls_(input::defaultControls({config.keyLeft, config.keyRight, config.keyDown, config.keyUp})) {}
 
 GameProgram::~GameProgram() {
     shutdown();
@@ -100,6 +104,7 @@ void GameProgram::runFrame() {
     music_.update();
     input_.poll();
     clampCursor();
+    readControls();
 
     if (playback_) {
         runWatchFrame();
@@ -108,6 +113,7 @@ void GameProgram::runFrame() {
         runFrontEnd();
         runRecordedFrame();
     }
+    rumbleOnHits();
 
     graphics_.endScene();
     graphics_.present();

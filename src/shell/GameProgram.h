@@ -13,10 +13,13 @@
 #include "audio/Playlist.h"
 #include "audio/SoundEffects.h"
 #include "audio/SoundSystem.h"
+#include "input/Actions.h"
+#include "input/Bindings.h"
 #include "input/InputDevices.h"
 #include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "platform/DrawDevice.h"
+#include "platform/Gamepad.h"
 #include "platform/Keyboard.h"
 #include "platform/Mouse.h"
 #include "platform/Window.h"
@@ -84,6 +87,13 @@ class GameProgram {
     // the player leaves that battle, instead of showing the title screen.
     void setDirectBattle(DirectBattle battle) { direct_ = std::move(battle); }
     bool directBattle() const { return direct_.has_value(); }
+
+    // The bindings of keys, mouse buttons and controller (the defaults follow the settings' key
+    // layout until this is called).
+    void setControls(const input::Controls& controls) { controls_ = controls; }
+    const input::Controls& controls() const { return controls_; }
+    // The controller that steers, if any; not owned, must outlive the program.
+    void setGamepads(platform::Gamepads* pads) { pads_ = pads; }
 
     // Before start(): every battle the player fights is recorded into `folder` (none when empty),
     // marked with this program's version.
@@ -162,6 +172,17 @@ class GameProgram {
     void drawPointer();
     bool weatherShown() const;
 
+    // Bindings and controller (PadControls.cpp): the actions read once per frame after the mouse,
+    // the controller's aim and menu steps, and its rumble.
+    void readControls();
+    void stepMenus();
+    void rumbleOnHits();
+    bool actionHeld(input::Action action) const;
+    // Escape, or what stands for it: pause anywhere, back everywhere but in a running battle.
+    bool escapeHeld() const;
+    // Bits of the frame record a class button adds while the player waits for a soldier.
+    std::uint8_t classChoiceKeys() const;
+
     // Replays (ReplayFrame.cpp).
     void beginRecording(const std::string& fileName, const replay::GeneratorState& beforeLoad);
     void runRecordedFrame();
@@ -218,6 +239,17 @@ class GameProgram {
     ReplayScreen replayScreen_;
     bool listEscapeDown_ = false;  // Escape closes the list once per press
     std::array<bool, 8> watchKeysDown_{};
+
+    input::Controls controls_;
+    input::ActionTracker actions_;
+    input::AimControl aim_;
+    platform::Gamepads* pads_ = nullptr;
+    platform::PadState pad_;
+    int classTarget_ = -1;  // a class chosen with its own button, stepped to; -1 none
+    const battle::Soldier* rumbleSoldier_ = nullptr;  // compared only, never read
+    int rumbleHealth_ = 0;
+    float rumbleQuiet_ = 0.0f;  // time units until the next rumble may start
+    std::string escapeName_ = "ESC";
 
     bool fontsRegistered_ = false;
     bool started_ = false;

@@ -13,6 +13,7 @@ std::unique_ptr<RealPlatform> RealPlatform::open(const app::GameConfig& config, 
     // Drawn by the content generator into the data tree; a window without it still works.
     platform->window_->setIcon(kWindowIcon);
     platform->audio_ = platform::openAudioOutput();
+    platform->pads_ = std::make_unique<platform::SdlGamepads>();
     return platform;
 }
 

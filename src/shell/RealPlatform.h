@@ -8,6 +8,7 @@
 #include "app/Config.h"
 #include "platform/AudioOutput.h"
 #include "platform/real/GlDevice.h"
+#include "platform/real/SdlGamepad.h"
 #include "platform/real/SdlKeyboard.h"
 #include "platform/real/SdlMouse.h"
 #include "platform/real/SdlWindow.h"
@@ -27,6 +28,7 @@ class RealPlatform {
 
     PlatformServices services() { return {*window_, graphics_, mice_, keyboard_, clock_, *audio_}; }
     platform::SdlWindow& window() { return *window_; }
+    platform::Gamepads& gamepads() { return *pads_; }
     // Why the drawing device could not be made, if it could not.
     const std::string& graphicsError() const { return graphics_.lastError(); }
 
@@ -38,6 +40,7 @@ class RealPlatform {
     platform::SdlMouseSystem mice_;
     platform::SdlKeyboard keyboard_;
     platform::SystemClock clock_;
+    std::unique_ptr<platform::SdlGamepads> pads_;
     // Opened before the sound system and the music player, and destroyed after them: whoever
     // holds the platform destroys the game first.
     std::unique_ptr<platform::AudioOutput> audio_;

@@ -260,7 +260,7 @@ constexpr int kMostFramesPerFrame = 64;
 void GameProgram::runWatchFrame() {
     std::array<bool, 8> pressed{};
     for (std::size_t k = 0; k < watchKeysDown_.size(); ++k) {
-        const bool down = platform_.keyboard.isDown(kWatchKeys[k]);
+        const bool down = k == kLeaveKey ? escapeHeld() : platform_.keyboard.isDown(kWatchKeys[k]);
         pressed[k] = down && !watchKeysDown_[k];
         watchKeysDown_[k] = down;
     }
@@ -363,7 +363,7 @@ void GameProgram::runReplayScreen() {
     }
     if (!replayScreen_.shown())
         return;
-    const bool escape = platform_.keyboard.isDown(platform::vk::Escape);
+    const bool escape = escapeHeld();
     const bool escapePressed = escape && !listEscapeDown_;
     listEscapeDown_ = escape;
     std::string path;

@@ -6,6 +6,7 @@ if(TARGET velmora_frontend AND TARGET velmora_audio)
     ${CMAKE_CURRENT_LIST_DIR}/FrontEndFlow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapPreview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BattleFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PadControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplayFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReplayScreen.cpp)
   target_link_libraries(velmora_game PUBLIC velmora_frontend velmora_game_battle velmora_assets velmora_settings

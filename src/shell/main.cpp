@@ -73,6 +73,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell::GameProgram game(config, platform->services());
+    // Keys, buttons and controller as the player bound them; the defaults follow config.cfg.
+    const input::Controls defaults =
+        input::defaultControls({config.keyLeft, config.keyRight, config.keyDown, config.keyUp});
+    std::string controlsProblem;
+    game.setControls(input::readControls(input::kControlsFileName, defaults, controlsProblem));
+    if (!controlsProblem.empty())
+        std::fprintf(stderr, "%s: %s: %s; using the default controls\n", name.c_str(),
+                     input::kControlsFileName, controlsProblem.c_str());
+    game.setGamepads(&platform->gamepads());
     // Every battle fought is kept in "Replays" beside the settings; a replay watched is not.
     game.setReplays("Replays", VELMORA_VERSION);
     if (direct)
