@@ -2,8 +2,8 @@
 // it, in the real game under the X display (present not waiting for the display):
 //  - PreviewAB: each iteration one block of whole frames with the preview and one without, in
 //    alternating order, each block ended with glFinish so the GPU's share is counted; the
-//    iteration time is the frame with the preview, and the counters give the medians of both and
-//    their ratio (the goal: at most 1.05);
+//    iteration time is the frame with the preview, and the counters give the medians of both,
+//    their ratio and the median of the ratios within each pair (the goal: at most 1.05);
 //  - FirstFrameAfterChoice: the frame after each click on "Battlefield" (the file read and the
 //    preview drawn into its texture), cycling through the shipped battlefields.
 // Run: skirmish_preview_bench <data dir> [--frames N] [Google Benchmark options]
@@ -38,7 +38,7 @@ bool openSkirmishScreen(RunningGame& running) {
 }
 
 void previewAB(benchmark::State& state, RunningGame& running, int frames) {
-    std::vector<double> with, without;
+    std::vector<double> with, without, ratios;
     bool shownFirst = true;
     for (auto _ : state) {
         double withMs = 0.0;
@@ -55,6 +55,9 @@ void previewAB(benchmark::State& state, RunningGame& running, int frames) {
                 withMs = ms;
         }
         shownFirst = !shownFirst;
+        // The ratio within each pair of neighbouring blocks follows the machine's load less than
+        // the ratio of the overall medians does.
+        ratios.push_back(with.back() / without.back());
         state.SetIterationTime(withMs / 1000.0);
     }
     running.game->mapPreview().enabled = true;
@@ -62,6 +65,7 @@ void previewAB(benchmark::State& state, RunningGame& running, int frames) {
     state.counters["with_ms"] = w;
     state.counters["without_ms"] = wo;
     state.counters["ratio"] = wo > 0.0 ? w / wo : 0.0;
+    state.counters["pair_ratio"] = median(ratios);
 }
 
 void firstFrameAfterChoice(benchmark::State& state, RunningGame& running) {
@@ -83,7 +87,7 @@ void firstFrameAfterChoice(benchmark::State& state, RunningGame& running) {
 int main(int argc, char** argv) {
     // Our own arguments first; the rest goes to Google Benchmark.
     std::string dataDir;
-    int frames = 30;
+    int frames = 10;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SkirmishScreen/PreviewAB",
                                  [&](benchmark::State& s) { previewAB(s, running, frames); })
         ->UseManualTime()
-        ->Iterations(21)
+        ->Iterations(101)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SkirmishScreen/FirstFrameAfterChoice",
                                  [&](benchmark::State& s) { firstFrameAfterChoice(s, running); })
