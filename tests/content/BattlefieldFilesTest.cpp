@@ -25,6 +25,7 @@ struct Loaded {
 
 void load(const std::string& rel, Loaded& m) {
     m.result = world::loadBattlefield(dataPath(rel), m.terrain, m.back, m.front, m.objects, m.settings);
+    m.terrain.updateMaxX();
 }
 
 int countState(const world::Terrain& t, int state) {
@@ -135,6 +136,17 @@ float groundTop(const world::Terrain& t, float x) {
     return y;
 }
 
+// How far above the ground at x the next solid terrain begins, looked for up to 300 px.
+float headroom(const world::Terrain& t, float x) {
+    const float g = groundTop(t, x);
+    for (float up = 1; up <= 300; ++up) {
+        if (t.findPolygonAt(x, g - up, true) != nullptr) {
+            return up;
+        }
+    }
+    return 1e9f;
+}
+
 float flagY(const Loaded& m, int index) {
     const world::Flag* f = m.objects.firstFlag();
     for (int k = 0; k < index && f != nullptr; ++k) {
@@ -151,7 +163,6 @@ TEST(BattlefieldFiles, BattlefieldsHaveTheirCharacter) {
         Loaded m;
         load("Maps/RiverCrossing.bfd", m);
         ASSERT_EQ(m.result, world::kLoadOk);
-        m.terrain.updateMaxX();
         const float mid = m.terrain.maxX / 2 + 0.5f;
         // The river bed lies well below the banks either side, and shells fall on the crossing.
         EXPECT_GT(groundTop(m.terrain, mid) - groundTop(m.terrain, mid - 420), 80.0f);
@@ -165,9 +176,7 @@ TEST(BattlefieldFiles, BattlefieldsHaveTheirCharacter) {
         // Somewhere a man on the street has a solid floor above him and hollow walls beside him.
         int roofedStreet = 0;
         for (float x = 0.5f; x < m.terrain.maxX; x += 10) {
-            const float g = groundTop(m.terrain, x);
-            const world::TerrainPolygon* over = m.terrain.segmentHitsTerrain(x, g - 2, x, g - 150, true);
-            roofedStreet += over != nullptr ? 1 : 0;
+            roofedStreet += headroom(m.terrain, x) < 150 ? 1 : 0;
         }
         EXPECT_GT(roofedStreet, 40);
         EXPECT_GT(countState(m.terrain, world::kStateHollow), 20) << "rooms";
@@ -194,11 +203,10 @@ TEST(BattlefieldFiles, BattlefieldsHaveTheirCharacter) {
         // Rock overhangs: solid rock within 150 px above the path, with room to walk beneath.
         int overhung = 0;
         for (float x = 0.5f; x < m.terrain.maxX; x += 10) {
-            const float g = groundTop(m.terrain, x);
-            if (m.terrain.segmentHitsTerrain(x, g - 2, x, g - 150, true) != nullptr) {
+            const float room = headroom(m.terrain, x);
+            if (room < 150) {
                 ++overhung;
-                EXPECT_EQ(m.terrain.segmentHitsTerrain(x, g - 2, x, g - 90, true), nullptr)
-                    << "too low at " << x;
+                EXPECT_GE(room, 90) << "too low at " << x;
             }
         }
         EXPECT_GT(overhung, 40);

@@ -271,10 +271,15 @@ class Battlefield {
         // The band's lower edge zigzags by a few pixels: a soldier who drops through a column
         // that two triangles share is lifted back up out of the ground one pixel at a time, and
         // a level edge inside the ground, which neither triangle claims, would stop him there.
+        // Where the ground's own slope would cancel the zigzag, one more pixel keeps it slanted.
         for (std::size_t k = 0; k < surface_.size(); ++k) {
             const Point& p = surface_[k];
             const float zig = k % 2 == 1 ? 5.0f : 0.0f;
-            band.push_back(vertex(p.x, p.y + std::min(110.0f, -p.y - 40.0f) + zig, 0xFFB8B8B8u));
+            float y = p.y + std::min(110.0f, -p.y - 40.0f) + zig;
+            if (k > 0 && y == band.back()->y) {
+                y += zig > 0 ? 1.0f : -1.0f;
+            }
+            band.push_back(vertex(p.x, y, 0xFFB8B8B8u));
         }
         for (const Point& p : surface_) {
             bottom.push_back(vertex(p.x, 0, 0xFF6C6C6Cu));
