@@ -20,6 +20,7 @@ shift $(($# < 4 ? $# : 4))
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root/$build/data"
 sim=../bin/battlesim
+[[ -x $sim ]] || { echo "no $build/bin/battlesim: build it first" >&2; exit 1; }
 maps=()
 if (($#)); then
     for m in "$@"; do maps+=("Maps/$m.bfd"); done
@@ -46,7 +47,6 @@ for map in "${maps[@]}"; do
         done
     done
 done | xargs -P "$jobs" -L 1 bash -c 'run_one "$@"' _ >"$work/runs"
-[[ -x $sim ]] || exit 1
 
 need=$(((2 * seeds + 9) / 10))
 echo "| battlefield | player's side | difficulty | Allied wins | Axis wins | unfinished | median minutes | buried | longest below floor (s) | both fire | verdict |"
