@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "RunningGame.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/real/GlDevice.h"
 #include "render/LayerMarks.h"
@@ -38,22 +39,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace game_bench;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
+constexpr int kWidth = kBenchWidth;
+constexpr int kHeight = kBenchHeight;
 
 struct Options {
     std::string dataDir;
@@ -67,87 +56,6 @@ struct Options {
     bool compare = false;
     bool recording = false;
     std::string recordInto;  // a child's replay folder; empty: the battle is not recorded
-};
-
-app::GameConfig benchConfig(int filter) {
-    app::GameConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    config.fullscreen = false;
-    config.textureFilter = filter;
-    config.music = true;
-    return config;
-}
-
-// The game, opened and on its first title frame.
-struct RunningGame {
-    std::unique_ptr<shell::RealPlatform> platform;
-    std::unique_ptr<shell::GameProgram> game;
-    platform::GlDevice* device = nullptr;
-
-    // Opened with the device's shortcuts on or off; prints the failure.
-    bool open(int filter, bool shortcuts) {
-        std::string error;
-        if (!open(filter, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return false;
-        }
-        platform::GlDevice::Tuning tuning;
-        tuning.drawToWindow = shortcuts;
-        tuning.skipOpaqueBlending = shortcuts;
-        device->setTuning(tuning);
-        return true;
-    }
-
-    bool open(int filter, std::string& error) {
-        const app::GameConfig config = benchConfig(filter);
-        platform = shell::RealPlatform::open(config, error);
-        if (!platform)
-            return false;
-        game = std::make_unique<shell::GameProgram>(config, platform->services());
-        if (!game->start(error))
-            return false;
-        platform->window().pumpEvents();
-        game->runFrame();
-        device = dynamic_cast<platform::GlDevice*>(game->graphics().device());
-        if (!device) {
-            error = "no GL device";
-            return false;
-        }
-        return true;
-    }
-
-    // A battle on the first battlefield of Maps, run until both sides have soldiers down.
-    void startBattle() {
-        device->setVsync(false);
-        game->frontEnd().setSelectedMapFile(world::MapCycle().firstMap());
-        // As the "Start" button does it from the skirmish screen, with the title already gone.
-        game->menus().title.visible = false;
-        game->startSkirmish();
-        const Clock::time_point warm = Clock::now();
-        while (msSince(warm) < 15000.0 && (game->allied().soldierCount() < game->allied().maxSoldiers ||
-                                           game->axis().soldierCount() < 2)) {
-            platform->window().pumpEvents();
-            game->runFrame();
-        }
-    }
-
-    void battleFrame() {
-        platform->window().pumpEvents();
-        game->runFrame();
-    }
-
-    void emptyFrame() {
-        platform->window().pumpEvents();
-        game->graphics().beginFrame(shell::kClearColour);
-        game->graphics().endScene();
-        game->graphics().present();
-    }
-
-    ~RunningGame() {
-        if (game)
-            game->shutdown();
-    }
 };
 
 // `screens` full screens of pixels as full-screen quads of the sky's image, blended, in one draw

@@ -1,140 +1,123 @@
 // The skirmish screen's frame with the battlefield preview shown against the same screen without
-// it, in one process under the X display (present not waiting for the display):
-//  - interleaved blocks of whole frames, preview on and off, each block ended with glFinish so
-//    the GPU's share is counted; medians of the blocks and their ratio;
-//  - the cost of a new choice: the first frame after each battlefield is chosen (read, built and
-//    drawn), then the same again from what was read (the file unchanged).
-// Run: skirmish_preview_bench <data dir> [--blocks N] [--frames N] [--width W --height H]
+// it, in the real game under the X display (present not waiting for the display):
+//  - PreviewAB: each iteration one block of whole frames with the preview and one without, in
+//    alternating order, each block ended with glFinish so the GPU's share is counted; the
+//    iteration time is the frame with the preview, and the counters give the medians of both,
+//    their ratio and the median of the ratios within each pair (the goal: at most 1.05);
+//  - FirstFrameAfterChoice: the frame after each click on "Battlefield" (the file read and the
+//    preview drawn into its texture), cycling through the shipped battlefields.
+// Run: skirmish_preview_bench <data dir> [--frames N] [Google Benchmark options]
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/real/GlDevice.h"
-#include "shell/GameProgram.h"
-#include "shell/RealPlatform.h"
+#include "RunningGame.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace game_bench;
 
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+// The skirmish screen, as the title's button opens it, on the first battlefield of Maps.
+bool openSkirmishScreen(RunningGame& running) {
+    std::string error;
+    if (!running.open(2, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    running.device->setVsync(false);
+    running.game->menus().title.visible = false;
+    running.game->menus().skirmish.visible = true;
+    running.game->frontEnd().setSelectedMapFile(world::MapCycle().firstMap());
+    for (int i = 0; i < 60; ++i)
+        running.battleFrame();
+    return true;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+void previewAB(benchmark::State& state, RunningGame& running, int frames) {
+    std::vector<double> with, without, ratios;
+    bool shownFirst = true;
+    for (auto _ : state) {
+        double withMs = 0.0;
+        for (bool shown : {shownFirst, !shownFirst}) {
+            running.game->mapPreview().enabled = shown;
+            running.device->finish();
+            const Clock::time_point t = Clock::now();
+            for (int i = 0; i < frames; ++i)
+                running.battleFrame();
+            running.device->finish();
+            const double ms = msSince(t) / frames;
+            (shown ? with : without).push_back(ms);
+            if (shown)
+                withMs = ms;
+        }
+        shownFirst = !shownFirst;
+        // The ratio within each pair of neighbouring blocks follows the machine's load less than
+        // the ratio of the overall medians does.
+        ratios.push_back(with.back() / without.back());
+        state.SetIterationTime(withMs / 1000.0);
+    }
+    running.game->mapPreview().enabled = true;
+    const double w = median(with), wo = median(without);
+    state.counters["with_ms"] = w;
+    state.counters["without_ms"] = wo;
+    state.counters["ratio"] = wo > 0.0 ? w / wo : 0.0;
+    state.counters["pair_ratio"] = median(ratios);
+}
+
+void firstFrameAfterChoice(benchmark::State& state, RunningGame& running) {
+    world::MapCycle cycle;
+    std::string name = cycle.firstMap();
+    for (auto _ : state) {
+        name = cycle.nextMap();
+        running.game->frontEnd().setSelectedMapFile(name);
+        running.device->finish();
+        const Clock::time_point t = Clock::now();
+        running.battleFrame();
+        running.device->finish();
+        state.SetIterationTime(msSince(t) / 1000.0);
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Our own arguments first; the rest goes to Google Benchmark.
     std::string dataDir;
-    int blocks = 15;
-    int frames = 60;
-    app::GameConfig config;
-    config.width = 1024;
-    config.height = 768;
-    config.fullscreen = false;
-    config.textureFilter = 2;
-    config.music = false;
+    int frames = 10;
+    std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
-        if (a == "--blocks")
-            blocks = std::max(1, next());
-        else if (a == "--frames")
-            frames = std::max(1, next());
-        else if (a == "--width")
-            config.width = std::max(320, next());
-        else if (a == "--height")
-            config.height = std::max(240, next());
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            frames = std::max(1, std::atoi(argv[++i]));
+        else if (std::strncmp(argv[i], "--", 2) == 0 || !dataDir.empty())
+            rest.push_back(argv[i]);
         else
-            dataDir = a;
+            dataDir = argv[i];
     }
     if (dataDir.empty() || ::chdir(dataDir.c_str()) != 0) {
-        std::fprintf(stderr, "usage: skirmish_preview_bench <data dir> [--blocks N] [--frames N]\n");
+        std::fprintf(stderr, "usage: skirmish_preview_bench <data dir> [--frames N] [benchmark options]\n");
         return 2;
     }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
 
-    std::string error;
-    auto platform = shell::RealPlatform::open(config, error);
-    if (!platform) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    RunningGame running;
+    if (!openSkirmishScreen(running))
         return 1;
-    }
-    auto game = std::make_unique<shell::GameProgram>(config, platform->services());
-    if (!game->start(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    auto* device = dynamic_cast<platform::GlDevice*>(game->graphics().device());
-    if (!device) {
-        std::fprintf(stderr, "no GL device\n");
-        return 1;
-    }
-    device->setVsync(false);
-    auto frame = [&] {
-        platform->window().pumpEvents();
-        game->runFrame();
-    };
-    // The skirmish screen, as its button on the title opens it.
-    game->menus().title.visible = false;
-    game->menus().skirmish.visible = true;
-    for (int i = 0; i < 60; ++i)
-        frame();
-
-    // The first choice again and every other one: the first frame of each reads and builds.
-    std::vector<std::string> names;
-    world::MapCycle cycle;
-    for (std::string name = cycle.firstMap(); std::find(names.begin(), names.end(), name) == names.end();
-         name = cycle.nextMap())
-        names.push_back(name);
-    std::vector<double> cold, warm;
-    for (std::vector<double>* times : {&cold, &warm}) {
-        for (const std::string& name : names) {
-            game->frontEnd().setSelectedMapFile(name);
-            device->finish();
-            const Clock::time_point t = Clock::now();
-            frame();
-            device->finish();
-            times->push_back(msSince(t));
-        }
-    }
-    std::printf("first frame after a choice, ms: read and built / from what was read\n");
-    for (std::size_t i = 0; i < names.size(); ++i)
-        std::printf("  %-20s %7.2f / %7.2f\n", names[i].c_str(), cold[i], warm[i]);
-    // Back to the first battlefield for the frame blocks.
-    game->frontEnd().setSelectedMapFile(names.front());
-    frame();
-
-    std::vector<double> with, without;
-    for (int block = 0; block < blocks; ++block) {
-        for (bool shown : {block % 2 == 0, block % 2 != 0}) {
-            game->mapPreview().enabled = shown;
-            device->finish();
-            const Clock::time_point t = Clock::now();
-            for (int i = 0; i < frames; ++i)
-                frame();
-            device->finish();
-            (shown ? with : without).push_back(msSince(t) / frames);
-        }
-    }
-    const double w = median(with);
-    const double wo = median(without);
-    std::printf(
-        "%dx%d, %d blocks of %d frames each, medians (ms per frame): with preview %.3f, without %.3f, "
-        "ratio %.3f (%s 5 %%)\n",
-        config.width, config.height, blocks, frames, w, wo, w / wo, w / wo <= 1.05 ? "within" : "OVER");
-    game->shutdown();
+    benchmark::RegisterBenchmark("SkirmishScreen/PreviewAB",
+                                 [&](benchmark::State& s) { previewAB(s, running, frames); })
+        ->UseManualTime()
+        ->Iterations(101)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SkirmishScreen/FirstFrameAfterChoice",
+                                 [&](benchmark::State& s) { firstFrameAfterChoice(s, running); })
+        ->UseManualTime()
+        ->Iterations(28)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,6 +25,7 @@ struct Loaded {
 
 void load(const std::string& rel, Loaded& m) {
     m.result = world::loadBattlefield(dataPath(rel), m.terrain, m.back, m.front, m.objects, m.settings);
+    m.terrain.updateMaxX();
 }
 
 int countState(const world::Terrain& t, int state) {
@@ -94,7 +96,13 @@ TEST(BattlefieldFiles, SkirmishBattlefieldsCoverThemesAndWeather) {
             maps.push_back("Maps/" + entry.path().filename().string());
         }
     }
-    EXPECT_GE(maps.size(), 6u);
+    std::sort(maps.begin(), maps.end());
+    const std::vector<std::string> shipped = {
+        "Maps/Ashfields.bfd",  "Maps/DeadCity.bfd",    "Maps/Farmstead.bfd",   "Maps/FrozenPass.bfd",
+        "Maps/Hedgerows.bfd",  "Maps/HillAssault.bfd", "Maps/JungleRidge.bfd", "Maps/Monsoon.bfd",
+        "Maps/NarrowPass.bfd", "Maps/NightSnow.bfd",   "Maps/OldTown.bfd",     "Maps/RiverCrossing.bfd",
+        "Maps/TrenchLine.bfd", "Maps/Tundra.bfd"};
+    EXPECT_EQ(maps, shipped);
     std::set<std::string> themes;
     int withZones = 0, rain = 0, snow = 0;
     for (const std::string& rel : maps) {
@@ -110,8 +118,111 @@ TEST(BattlefieldFiles, SkirmishBattlefieldsCoverThemesAndWeather) {
         rain += m.settings.weatherType == 1 ? 1 : 0;
         snow += m.settings.weatherType == 2 ? 1 : 0;
     }
-    EXPECT_GE(themes.size(), 4u);
+    EXPECT_GE(themes.size(), 5u);
     EXPECT_GT(withZones, 0);
     EXPECT_GT(rain, 0);
     EXPECT_GT(snow, 0);
+}
+
+namespace {
+
+// Height of the ground's surface at x: the first free point going up from the floor, so floors
+// and rock above the ground do not count.
+float groundTop(const world::Terrain& t, float x) {
+    float y = -1;
+    while (y > -3000 && t.findPolygonAt(x, y, true) != nullptr) {
+        y -= 1;
+    }
+    return y;
+}
+
+// How far above the ground at x the next solid terrain begins, looked for up to 300 px.
+float headroom(const world::Terrain& t, float x) {
+    const float g = groundTop(t, x);
+    for (float up = 1; up <= 300; ++up) {
+        if (t.findPolygonAt(x, g - up, true) != nullptr) {
+            return up;
+        }
+    }
+    return 1e9f;
+}
+
+float flagY(const Loaded& m, int index) {
+    const world::Flag* f = m.objects.firstFlag();
+    for (int k = 0; k < index && f != nullptr; ++k) {
+        f = f->next;
+    }
+    return f != nullptr ? f->y : 0.0f;
+}
+
+}  // namespace
+
+// What each battlefield is named for is really there.
+TEST(BattlefieldFiles, BattlefieldsHaveTheirCharacter) {
+    {
+        Loaded m;
+        load("Maps/RiverCrossing.bfd", m);
+        ASSERT_EQ(m.result, world::kLoadOk);
+        const float mid = m.terrain.maxX / 2 + 0.5f;
+        // The river bed lies well below the banks either side, and shells fall on the crossing.
+        EXPECT_GT(groundTop(m.terrain, mid) - groundTop(m.terrain, mid - 420), 80.0f);
+        EXPECT_GE(m.objects.zoneCount(), 3);
+    }
+    {
+        Loaded m;
+        load("Maps/OldTown.bfd", m);
+        ASSERT_EQ(m.result, world::kLoadOk);
+        EXPECT_EQ(m.settings.themeDirectory, "Graphics/town");
+        // Somewhere a man on the street has a solid floor above him and hollow walls beside him.
+        int roofedStreet = 0;
+        for (float x = 0.5f; x < m.terrain.maxX; x += 10) {
+            roofedStreet += headroom(m.terrain, x) < 150 ? 1 : 0;
+        }
+        EXPECT_GT(roofedStreet, 40);
+        EXPECT_GT(countState(m.terrain, world::kStateHollow), 20) << "rooms";
+    }
+    {
+        Loaded m;
+        load("Maps/HillAssault.bfd", m);
+        ASSERT_EQ(m.result, world::kLoadOk);
+        // The Axis end stands far above the Allied one.
+        EXPECT_LT(flagY(m, m.objects.flagCount() - 1), flagY(m, 0) - 250.0f);
+    }
+    {
+        Loaded m;
+        load("Maps/NightSnow.bfd", m);
+        ASSERT_EQ(m.result, world::kLoadOk);
+        EXPECT_EQ(m.settings.weatherType, 2);
+        const std::uint32_t sky = m.settings.backgroundColour;
+        EXPECT_LT(((sky >> 16) & 255) + ((sky >> 8) & 255) + (sky & 255), 3u * 128u) << "a dark sky";
+    }
+    {
+        Loaded m;
+        load("Maps/NarrowPass.bfd", m);
+        ASSERT_EQ(m.result, world::kLoadOk);
+        // Rock overhangs: solid rock within 150 px above the path, with room to walk beneath.
+        int overhung = 0;
+        for (float x = 0.5f; x < m.terrain.maxX; x += 10) {
+            const float room = headroom(m.terrain, x);
+            if (room < 150) {
+                ++overhung;
+                EXPECT_GE(room, 90) << "too low at " << x;
+            }
+        }
+        EXPECT_GT(overhung, 40);
+    }
+    {
+        Loaded m;
+        load("Maps/TrenchLine.bfd", m);
+        ASSERT_EQ(m.result, world::kLoadOk);
+        // A trench is a drop of more than 30 px within 20 px; count them.
+        int trenches = 0;
+        bool inTrench = false;
+        for (float x = 0.5f; x < m.terrain.maxX; x += 4) {
+            const bool deep = groundTop(m.terrain, x) - groundTop(m.terrain, x - 20) > 30;
+            trenches += deep && !inTrench ? 1 : 0;
+            inTrench = deep;
+        }
+        EXPECT_GE(trenches, 8);
+    }
 }

@@ -90,7 +90,7 @@ std::vector<ImageFile> allImageFiles() {
                                "health3.bmp", "parachute3.bmp", "player.bmp"}) {
         files.push_back({std::string("Graphics/soldier/") + shared, Key::Black});
     }
-    for (const char* theme : {"default", "jungle", "snow", "wasteland"}) {
+    for (const char* theme : {"default", "jungle", "snow", "wasteland", "town"}) {
         const std::string dir = std::string("Graphics/") + theme + "/";
         for (int k = 0; k < 3; ++k) {
             files.push_back({dir + "texture" + std::to_string(k) + ".bmp", Key::None});

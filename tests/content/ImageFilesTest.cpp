@@ -145,7 +145,7 @@ TEST(ImageFiles, AlliedAndAxisSoldiersDifferAtAGlance) {
 
 TEST(ImageFiles, TiledImagesRepeatWithoutSeams) {
     std::vector<std::string> tiles = {"Graphics/BACKGROUND1.bmp"};
-    for (const char* theme : {"default", "jungle", "snow", "wasteland"}) {
+    for (const char* theme : {"default", "jungle", "snow", "wasteland", "town"}) {
         for (int k = 0; k < 3; ++k) {
             tiles.push_back(std::string("Graphics/") + theme + "/texture" + std::to_string(k) + ".bmp");
         }

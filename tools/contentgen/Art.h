@@ -11,7 +11,7 @@ namespace contentgen {
 void writeSoldierImages(Output& out);
 // Single images, effects, explosions and the editor's markers under Graphics/.
 void writeGameImages(Output& out);
-// Graphics/default, Graphics/jungle, Graphics/snow, Graphics/wasteland.
+// Graphics/default, Graphics/jungle, Graphics/snow, Graphics/wasteland, Graphics/town.
 void writeThemes(Output& out);
 // The desktop icons of the three programs in the usual sizes, icons/hicolor/NxN/apps/*.png; the
 // programs take their window icon from the 64 × 64 ones.

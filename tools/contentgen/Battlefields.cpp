@@ -39,6 +39,8 @@ const ThemeRoles kJungle{"Graphics/jungle", 0xFFC8E8D0, {1, 2, 4, 9, 10},  {6, 1
                          {3, 5, 14},        8,          rgb(120, 160, 130)};
 const ThemeRoles kSnow{"Graphics/snow",   0xFFE4E8F0, {1, 2, 3, 8, 9}, {5, 10, 11, 12, 13, 14, 15, 6}, {4}, 7,
                        rgb(176, 188, 206)};
+const ThemeRoles kTown{"Graphics/town",   0xFFD0DCEC, {1, 2, 3, 4, 13}, {5, 8, 9, 10, 11, 12, 15, 7}, {14}, 6,
+                       rgb(156, 160, 172)};
 const ThemeRoles kWaste{
     "Graphics/wasteland", 0xFFE8D0B0, {1, 2, 7, 8, 13}, {4, 9, 10, 11, 12, 14, 15, 5}, {3}, 6,
     rgb(170, 150, 130)};
@@ -53,6 +55,12 @@ struct MapPlan {
     int trenches, craters, covers, hills;
     float relief;  // height of the rolling ground
     std::uint64_t seed;
+    // What gives a battlefield its character beyond the rolling ground; the older battlefields
+    // have none of these, so their files stay as they were.
+    enum class Feature { None, River, Town, Hill, Pass } feature = Feature::None;
+    float rise = 0;         // Hill: how much higher the Axis end stands than the Allied one
+    bool night = false;     // darker ground under a dark sky
+    std::uint32_t sky = 0;  // sky tint in place of the theme's, when set
 };
 
 struct Point {
@@ -69,13 +77,27 @@ class Battlefield {
         profile();
         ground();
         distantHills();
+        if (plan_.feature == MapPlan::Feature::River) {
+            river();
+        } else if (plan_.feature == MapPlan::Feature::Town) {
+            houses();
+        } else if (plan_.feature == MapPlan::Feature::Pass) {
+            overhangs();
+        }
         cover();
         scenery();
         objects();
     }
+    float top() const {
+        float y = 0;
+        for (const world::TerrainVertex* v = terrain_.firstVertex(); v != nullptr; v = v->next) {
+            y = std::min(y, v->y);
+        }
+        return y;
+    }
     bool save(const std::string& path) const {
         world::BattlefieldSettings settings;
-        settings.backgroundColour = plan_.theme->sky;
+        settings.backgroundColour = plan_.sky != 0 ? plan_.sky : plan_.theme->sky;
         settings.alliedFlags = plan_.allied;
         settings.axisFlags = plan_.axis;
         settings.weatherType = plan_.weather;
@@ -90,6 +112,8 @@ class Battlefield {
     Rng rng_;
     std::vector<Point> surface_;
     std::vector<float> flagX_;
+    // Stretches of ground kept free of scenery and cover: the river bed, the houses.
+    std::vector<std::pair<float, float>> built_;
     world::Terrain terrain_;
     world::OverlayList back_, front_;
     world::MapObjects objects_;
@@ -121,7 +145,7 @@ class Battlefield {
             const float roll = std::sin(x / 1900.0f * kTau + p1) * 0.55f +
                                std::sin(x / 700.0f * kTau + p2) * 0.3f +
                                std::sin(x / 260.0f * kTau + p3) * 0.15f;
-            return -(260.0f + plan_.relief * roll);
+            return -(260.0f + plan_.relief * roll + plan_.rise * x / w);
         };
         for (int k = 0; k < plan_.flags; ++k) {
             const float t = (float(k) + 0.5f) / float(plan_.flags);
@@ -189,6 +213,33 @@ class Battlefield {
                 carve(x, 60.0f, bowl);
             }
         }
+        if (plan_.feature == MapPlan::Feature::River) {
+            // One wide channel halfway between the sides, with gentle banks to wade down.
+            const float centre = std::round(w / 2), y0 = surfaceAt(centre);
+            level(centre, 420.0f, y0);
+            std::vector<Point> bed;
+            for (int s = -12; s <= 12; ++s) {
+                const float t = float(s) / 12.0f;
+                bed.push_back({float(s) * 25.0f, std::round(110.0f * (1 - std::pow(std::abs(t), 3.0f)))});
+            }
+            carve(centre, 300.0f, bed);
+            built_.push_back({centre - 300.0f, centre + 300.0f});
+        } else if (plan_.feature == MapPlan::Feature::Town) {
+            // Level ground for a house between each pair of neighbouring flags.
+            std::vector<float> stops = {0.0f};
+            stops.insert(stops.end(), flagX_.begin(), flagX_.end());
+            stops.push_back(w);
+            for (std::size_t g = 0; g + 1 < stops.size(); ++g) {
+                const float gap = stops[g + 1] - stops[g];
+                const float half = std::round(std::min(170.0f, gap / 2 - kFlagClear - 120.0f));
+                if (half < 110.0f) {
+                    continue;
+                }
+                const float centre = std::round((stops[g] + stops[g + 1]) / 2);
+                level(centre, half + 30.0f, std::round(surfaceAt(centre)));
+                built_.push_back({centre - half, centre + half});
+            }
+        }
         for (Point& p : surface_) {
             p.y = std::min(std::round(p.y), -110.0f);
         }
@@ -217,8 +268,18 @@ class Battlefield {
         for (const Point& p : surface_) {
             top.push_back(vertex(p.x, p.y, 0xFFFFFFFFu));
         }
-        for (const Point& p : surface_) {
-            band.push_back(vertex(p.x, p.y + std::min(110.0f, -p.y - 40.0f), 0xFFB8B8B8u));
+        // The band's lower edge zigzags by a few pixels: a soldier who drops through a column
+        // that two triangles share is lifted back up out of the ground one pixel at a time, and
+        // a level edge inside the ground, which neither triangle claims, would stop him there.
+        // Where the ground's own slope would cancel the zigzag, one more pixel keeps it slanted.
+        for (std::size_t k = 0; k < surface_.size(); ++k) {
+            const Point& p = surface_[k];
+            const float zig = k % 2 == 1 ? 5.0f : 0.0f;
+            float y = p.y + std::min(110.0f, -p.y - 40.0f) + zig;
+            if (k > 0 && y == band.back()->y) {
+                y += zig > 0 ? 1.0f : -1.0f;
+            }
+            band.push_back(vertex(p.x, y, 0xFFB8B8B8u));
         }
         for (const Point& p : surface_) {
             bottom.push_back(vertex(p.x, 0, 0xFF6C6C6Cu));
@@ -235,8 +296,117 @@ class Battlefield {
 
     world::TerrainVertex* vertex(float x, float y, std::uint32_t colour) {
         world::TerrainVertex* v = terrain_.addVertex(x, y);
+        if (plan_.night) {
+            // Moonlight: everything darker and bluer.
+            colour = 0xFF000000u | (shade(colour, 0.5f) & 0xFFFF00u) |
+                     std::uint32_t(std::min(255, blue(colour) * 6 / 10));
+        }
         v->colour = colour;
         return v;
+    }
+    bool inBuilt(float x, float margin) const {
+        return std::any_of(built_.begin(), built_.end(),
+                           [&](const auto& b) { return x > b.first - margin && x < b.second + margin; });
+    }
+    // A quad of two triangles with corners in clockwise screen order from the top left.
+    void quad(world::TerrainVertex* a, world::TerrainVertex* b, world::TerrainVertex* c,
+              world::TerrainVertex* d, int texture, int state) {
+        terrain_.addPolygon(a, b, c, texture)->state = state;
+        terrain_.addPolygon(a, c, d, texture)->state = state;
+    }
+    void box(float x0, float y0, float x1, float y1, int texture, int state, std::uint32_t colour) {
+        quad(vertex(x0, y0, colour), vertex(x1, y0, colour), vertex(x1, y1, colour), vertex(x0, y1, colour),
+             texture, state);
+    }
+
+    // Water over the bed of the channel and the piers of a bridge blown in the middle, both
+    // behind the soldiers, who wade across.
+    void river() {
+        const auto [x0, x1] = built_.front();
+        const float bank = surfaceAt(x0), water = bank + 40.0f;
+        std::vector<world::TerrainVertex*> surfaceV, bedV;
+        for (float x = x0 + 25.0f; x <= x1 - 25.0f + 0.5f; x += 25.0f) {
+            if (surfaceAt(x) <= water + 2.0f) {
+                continue;
+            }
+            surfaceV.push_back(vertex(x, water, 0xFF6088C8u));
+            bedV.push_back(vertex(x, surfaceAt(x) + 6.0f, 0xFF30487Au));
+        }
+        for (std::size_t k = 0; k + 1 < surfaceV.size(); ++k) {
+            quad(surfaceV[k], surfaceV[k + 1], bedV[k + 1], bedV[k], 1, world::kStateFake);
+        }
+        const float mid = (x0 + x1) / 2;
+        for (float px : {x0 + 110.0f, x1 - 110.0f}) {
+            box(px - 14.0f, bank - 34.0f, px + 14.0f, surfaceAt(px) + 4.0f, 2, world::kStateFake,
+                0xFF9A9A9Au);
+        }
+        box(x0 - 40.0f, bank - 44.0f, mid - 70.0f, bank - 32.0f, 1, world::kStateFake, 0xFFB0B0B0u);
+        box(mid + 90.0f, bank - 44.0f, x1 + 40.0f, bank - 32.0f, 1, world::kStateFake, 0xFFB0B0B0u);
+    }
+
+    // Houses of two or three storeys: a back wall, hollow walls with windows that stop bullets
+    // but not soldiers, solid floors and a roof that stop shells. No stairs: the computer's
+    // soldiers hold still when an enemy stands within a stride of their x, so one on a floor
+    // above another would hold them both there for good.
+    void houses() {
+        for (const auto& [x0, x1] : built_) {
+            // The tallest houses in the middle of the town, the same on both sides.
+            const bool central = std::abs((x0 + x1) / 2 - float(plan_.width) / 2) < float(plan_.width) * 0.2f;
+            const int storeys = central ? 3 : 2;
+            const float g = surfaceAt((x0 + x1) / 2), storey = 92.0f, slab = 10.0f;
+            const float roofY = g - storey * float(storeys);
+            box(x0, roofY, x1, g + 2.0f, 2, world::kStateFake, 0xFF7A7A7Au);
+            for (int k = 0; k < storeys; ++k) {
+                const float floorY = g - storey * float(k);
+                const float ceilY = floorY - storey + slab;
+                for (const float wx : {x0, x1 - 14.0f}) {
+                    box(wx, floorY - 24.0f, wx + 14.0f, floorY + (k == 0 ? 2.0f : 0.0f), 2,
+                        world::kStateHollow, 0xFFE8E8E8u);
+                    box(wx, ceilY, wx + 14.0f, floorY - 66.0f, 2, world::kStateHollow, 0xFFE8E8E8u);
+                }
+                box(x0, floorY - storey, x1, floorY - storey + slab, 0, world::kStateSolid, 0xFFD0D0D0u);
+            }
+            // Roof over the top floor.
+            world::TerrainVertex* l = vertex(x0 - 12.0f, roofY, 0xFFC0C0C0u);
+            world::TerrainVertex* r = vertex(x1 + 12.0f, roofY, 0xFFC0C0C0u);
+            world::TerrainVertex* p = vertex(std::round((x0 + x1) / 2), roofY - 56.0f, 0xFFFFFFFFu);
+            terrain_.addPolygon(l, p, r, 2)->state = world::kStateSolid;
+        }
+    }
+
+    // Rock shelves jutting over the path between the flags: cover from shells and from fire
+    // out of the sky, low enough that a man walks bent under them.
+    void overhangs() {
+        std::vector<float> stops = {0.0f};
+        stops.insert(stops.end(), flagX_.begin(), flagX_.end());
+        stops.push_back(float(plan_.width));
+        for (std::size_t g = 0; g + 1 < stops.size(); ++g) {
+            const float free0 = stops[g] + kFlagClear + 60.0f, free1 = stops[g + 1] - kFlagClear - 60.0f;
+            if (free1 - free0 < 260.0f) {
+                continue;
+            }
+            const float len = std::round(std::min(380.0f, (free1 - free0) * rng_.range(0.45f, 0.7f)));
+            const float x0 = std::round(rng_.range(free0, free1 - len));
+            const int cols = 8;
+            std::vector<world::TerrainVertex*> low, high;
+            for (int c = 0; c <= cols; ++c) {
+                const float x = std::round(x0 + len * float(c) / float(cols));
+                float ground = 0;
+                for (float sx = x - 30.0f; sx <= x + 30.0f; sx += 10.0f) {
+                    ground = std::min(ground, surfaceAt(sx));
+                }
+                const float t = float(c) / float(cols);
+                const float lip = std::round(ground - 104.0f - rng_.range(0.0f, 10.0f));
+                const float thick = std::round((1.0f - 0.7f * t) * rng_.range(70.0f, 110.0f) + 20.0f);
+                low.push_back(vertex(x, lip, 0xFFC8B8A8u));
+                high.push_back(vertex(x, lip - thick, 0xFFFFF4E8u));
+            }
+            for (int c = 0; c < cols; ++c) {
+                quad(high[std::size_t(c)], high[std::size_t(c + 1)], low[std::size_t(c + 1)],
+                     low[std::size_t(c)], 1, world::kStateSolid);
+            }
+            built_.push_back({x0, x0 + len});
+        }
     }
 
     // Hazy hills far behind, drawn behind everything and never touched; kept clear of the
@@ -281,7 +451,7 @@ class Battlefield {
     void cover() {
         for (int c = 0; c < plan_.covers; ++c) {
             const float x = std::round(rng_.range(300.0f, float(plan_.width) - 300.0f));
-            if (nearFlag(x, 80.0f)) {
+            if (nearFlag(x, 80.0f) || inBuilt(x, 60.0f)) {
                 continue;
             }
             const float w = std::round(rng_.range(26.0f, 44.0f)), h = std::round(rng_.range(16.0f, 24.0f));
@@ -307,12 +477,12 @@ class Battlefield {
         const ThemeRoles& t = *plan_.theme;
         const float w = float(plan_.width);
         for (float x = rng_.range(60, 200); x < w - 60; x += rng_.range(180, 420)) {
-            if (!nearFlag(x, 50.0f)) {
+            if (!nearFlag(x, 50.0f) && !inBuilt(x, 30.0f)) {
                 place(back_, t.backdrop[std::size_t(rng_.below(int(t.backdrop.size())))], x, 4, 0);
             }
         }
         for (float x = rng_.range(100, 300); x < w - 60; x += rng_.range(220, 520)) {
-            if (!nearFlag(x, 45.0f)) {
+            if (!nearFlag(x, 45.0f) && !inBuilt(x, 20.0f)) {
                 const float slope = std::atan2(surfaceAt(x + 10) - surfaceAt(x - 10), 20.0f) * 57.29578f;
                 place(back_, t.props[std::size_t(rng_.below(int(t.props.size())))], x, 3, slope * 0.6f);
             }
@@ -511,6 +681,15 @@ bool writeBattlefields(Output& out, const std::string& contactDir) {
         {"Maps/Tundra.bfd", &kSnow, 4000, 4, 1, 1, 2, 0, 2, 3, 5, 6, 120, 26},
         {"Maps/Ashfields.bfd", &kWaste, 7600, 7, 3, 3, 0, 3, 4, 6, 10, 9, 200, 27},
         {"Maps/DeadCity.bfd", &kWaste, 3600, 4, 1, 1, 1, 2, 2, 3, 6, 5, 130, 28},
+        {"Maps/RiverCrossing.bfd", &kDefault, 5000, 4, 1, 1, 1, 4, 1, 2, 6, 6, 110, 31,
+         MapPlan::Feature::River},
+        {"Maps/OldTown.bfd", &kTown, 5600, 5, 2, 2, 0, 1, 0, 1, 4, 0, 60, 32, MapPlan::Feature::Town},
+        {"Maps/TrenchLine.bfd", &kWaste, 7600, 7, 3, 3, 0, 2, 12, 3, 12, 8, 50, 33},
+        {"Maps/HillAssault.bfd", &kJungle, 5000, 5, 2, 2, 1, 1, 2, 1, 8, 6, 80, 34, MapPlan::Feature::Hill,
+         420.0f},
+        {"Maps/NightSnow.bfd", &kSnow, 5000, 5, 2, 2, 2, 0, 2, 2, 6, 6, 130, 35, MapPlan::Feature::None, 0.0f,
+         true, 0xFF48506Cu},
+        {"Maps/NarrowPass.bfd", &kWaste, 5000, 5, 2, 2, 0, 2, 0, 2, 4, 8, 240, 36, MapPlan::Feature::Pass},
     };
     bool ok = true;
     if (!contactDir.empty()) {
@@ -527,7 +706,7 @@ bool writeBattlefields(Output& out, const std::string& contactDir) {
         if (!contactDir.empty()) {
             std::string name = plan.file.substr(plan.file.rfind('/') + 1);
             name = name.substr(0, name.size() - 4);
-            const float top = -700.0f;
+            const float top = std::min(-700.0f, std::floor(field.top() / 50.0f) * 50.0f - 100.0f);
             ok = writePng(contactDir + "/map_" + name + ".png",
                           field.render(0.25f, 0, top, plan.width / 4, int(-top * 0.25f) + 2)) &&
                  ok;

@@ -570,6 +570,87 @@ Image bones(const Theme& t) {
     return img;
 }
 
+// A narrow town house: plaster or brick front, a row of windows per storey and a pitched roof.
+Image townHouse(const Theme& t, int w, int storeys, Colour wall, std::uint64_t seed) {
+    const int storeyH = 30, roofH = 22;
+    const int h = roofH + storeys * storeyH + 4;
+    Image img(w, h);
+    Rng rng(seed);
+    const Colour roof = rgb(150, 70, 52);
+    img.polygon({0, float(roofH), float(w) / 2, 0, float(w), float(roofH)}, roof);
+    for (int j = 4; j < roofH; j += 4) {
+        for (int i = 0; i < w; ++i) {
+            if (img.inside(i, j) && alpha(img.at(i, j)) != 0) {
+                img.set(i, j, shade(roof, 0.75f));
+            }
+        }
+    }
+    img.fillRect(2, roofH, w - 4, h - roofH, wall);
+    for (int j = roofH; j < h; ++j) {
+        for (int i = 2; i < w - 2; ++i) {
+            img.set(i, j, shade(wall, 0.9f + 0.04f * float(rng.below(4))));
+        }
+    }
+    const int windows = std::max(1, (w - 8) / 16);
+    const float gap = float(w - 4) / float(windows);
+    for (int s = 0; s < storeys; ++s) {
+        const int top = roofH + s * storeyH + 6;
+        for (int k = 0; k < windows; ++k) {
+            const int x = 2 + int(gap * float(k) + gap / 2) - 4;
+            const bool lit = rng.below(5) == 0;
+            img.fillRect(x, top, 8, 13, lit ? rgb(230, 200, 110) : rgb(52, 60, 72));
+            img.fillRect(x + 3, top, 2, 13, shade(t.trunk, 0.8f));
+            img.fillRect(x - 1, top + 13, 10, 2, shade(wall, 0.7f));
+        }
+    }
+    img.fillRect(w / 2 - 5, h - 17, 10, 17, shade(t.trunk, 0.9f));
+    img.outline(shade(wall, 0.4f));
+    return img;
+}
+
+// A church tower with a spire, the landmark above the roofs.
+Image churchTower(const Theme& t) {
+    Image img(48, 140);
+    const Colour stone = rgb(170, 162, 148);
+    img.polygon({8, 44, 24, 0, 40, 44}, rgb(84, 104, 96));
+    img.fillRect(6, 44, 36, 96, stone);
+    for (int j = 48; j < 140; j += 6) {
+        img.fillRect(6, j, 36, 1, shade(stone, 0.8f));
+    }
+    img.disc(24, 62, 7, rgb(220, 210, 180));
+    img.line(24, 62, 24, 57, rgb(40, 40, 40));
+    img.line(24, 62, 28, 62, rgb(40, 40, 40));
+    img.fillRect(18, 80, 12, 20, rgb(52, 60, 72));
+    img.fillRect(17, 118, 14, 22, shade(t.trunk, 0.9f));
+    img.outline(shade(stone, 0.4f));
+    return img;
+}
+
+Image lampPost(const Theme& t) {
+    Image img(20, 64);
+    const Colour iron = rgb(50, 54, 60);
+    img.fillRect(9, 12, 3, 52, iron);
+    img.fillRect(6, 60, 9, 4, iron);
+    img.polygon({4, 4, 16, 4, 14, 14, 6, 14}, iron);
+    img.fillRect(7, 6, 6, 7, rgb(236, 210, 120));
+    img.outline(shade(iron, 0.5f));
+    return img;
+}
+
+Image cart(const Theme& t) {
+    Image img(64, 36);
+    img.fillRect(4, 10, 52, 12, shade(t.trunk, 1.1f));
+    for (int i = 6; i < 56; i += 8) {
+        img.fillRect(i, 10, 1, 12, shade(t.trunk, 0.7f));
+    }
+    img.capsule(56, 16, 63, 12, 1.2f, t.trunk);
+    img.disc(18, 26, 9, shade(t.trunk, 0.8f));
+    img.disc(18, 26, 6, rgb(40, 34, 28));
+    img.disc(18, 26, 2, shade(t.trunk, 0.8f));
+    img.outline(shade(t.trunk, 0.45f));
+    return img;
+}
+
 void writeTheme(Output& out, const Theme& t, const std::function<Image(int)>& overlay, Image tex0, Image tex1,
                 Image tex2) {
     out.bmp(t.dir + "/texture0.bmp", tex0, Key::None);
@@ -790,6 +871,57 @@ void writeThemes(Output& out) {
         soilTexture(rgb(82, 70, 58), rgb(128, 112, 92), rgb(50, 44, 40), 300, 401),
         rockTexture(rgb(70, 64, 60), rgb(134, 124, 114), rgb(40, 36, 34), 0.2f, 402),
         stoneTexture(rgb(128, 124, 118), rgb(84, 78, 72), 7, 9, 0.35f, 403));
+
+    // An old town of brick and plaster: cobbles over earth, brick for the houses.
+    const Theme town{"Graphics/town",
+                     500,
+                     rgb(84, 140, 60),
+                     rgb(54, 96, 42),
+                     rgb(92, 66, 44),
+                     rgb(120, 112, 100),
+                     rgb(150, 144, 136),
+                     rgb(80, 84, 90),
+                     false,
+                     false};
+    writeTheme(
+        out, town,
+        [&](int k) -> Image {
+            switch (k) {
+                case 1:
+                    return townHouse(town, 56, 3, rgb(214, 196, 160), 51);
+                case 2:
+                    return townHouse(town, 72, 2, rgb(178, 110, 86), 52);
+                case 3:
+                    return churchTower(town);
+                case 4:
+                    return townHouse(town, 48, 4, rgb(196, 200, 184), 54);
+                case 5:
+                    return lampPost(town);
+                case 6:
+                    return barbedWire(town);
+                case 7:
+                    return ruinWall(town, 57);
+                case 8:
+                    return cart(town);
+                case 9:
+                    return crates(town);
+                case 10:
+                    return barrels(town);
+                case 11:
+                    return fence(town);
+                case 12:
+                    return sandbags(town);
+                case 13:
+                    return leafyTree(town, 56, 80, 63);
+                case 14:
+                    return flowers(town, rgb(230, 90, 120));
+                default:
+                    return signPost(town);
+            }
+        },
+        stoneTexture(rgb(128, 124, 120), rgb(74, 70, 66), 8, 8, 0.2f, 501),
+        soilTexture(rgb(84, 72, 60), rgb(124, 108, 88), rgb(150, 146, 140), 220, 503),
+        stoneTexture(rgb(176, 104, 78), rgb(196, 186, 170), 6, 16, 0.0f, 502));
 }
 
 }  // namespace contentgen
