@@ -26,7 +26,7 @@ std::vector<std::string> shippedBattlefields() {
 
 TEST(ShippedBattlefields, EachIsFoughtOverAndReproducible) {
     const std::vector<std::string> maps = shippedBattlefields();
-    ASSERT_EQ(maps.size(), 8u);
+    ASSERT_EQ(maps.size(), 14u);
     int index = 0;
     for (const std::string& map : maps) {
         SCOPED_TRACE(map);
