@@ -12,9 +12,19 @@ std::string battleClock(std::uint32_t step) {
     return text;
 }
 
-HostLockstep::HostLockstep(int seats, std::uint32_t nowMs) : seats_(static_cast<std::size_t>(seats)) {
+HostLockstep::HostLockstep(int seats, std::uint32_t nowMs, bool hostSeat)
+    : seats_(static_cast<std::size_t>(seats)), firstPeer_(hostSeat ? 1 : 0) {
     for (Seat& s : seats_)
         s.heardMs = nowMs;
+}
+
+bool HostLockstep::inputsReady() const {
+    for (std::size_t i = firstPeer_; i < seats_.size(); ++i) {
+        const Seat& s = seats_[i];
+        if (s.human && (s.pending.empty() || s.pending.rbegin()->first < next_))
+            return false;
+    }
+    return true;
 }
 
 void HostLockstep::receive(int seat, const InputFor& input, std::uint32_t nowMs) {
@@ -56,8 +66,7 @@ Step HostLockstep::nextStep(std::uint32_t ticks, std::vector<replay::GeneratorSt
 
 std::vector<int> HostLockstep::stalled(std::uint32_t nowMs) {
     std::vector<int> out;
-    // Seat 0 is the host's own.
-    for (std::size_t i = 1; i < seats_.size(); ++i) {
+    for (std::size_t i = firstPeer_; i < seats_.size(); ++i) {
         if (seats_[i].human && static_cast<std::uint32_t>(nowMs - seats_[i].heardMs) >= kStallMs) {
             passToComputer(static_cast<int>(i));
             out.push_back(static_cast<int>(i));
@@ -89,8 +98,8 @@ void HostLockstep::ownDigest(const DigestAt& digest) {
 }
 
 void HostLockstep::seatDigest(int seat, const DigestAt& digest) {
-    if (seat <= 0 || seat >= static_cast<int>(seats_.size()) || digest.step >= next_ ||
-        digest.step % kDigestEvery != kDigestEvery - 1)
+    if (seat < static_cast<int>(firstPeer_) || seat >= static_cast<int>(seats_.size()) ||
+        digest.step >= next_ || digest.step % kDigestEvery != kDigestEvery - 1)
         return;  // not a digest of a step the host has sent
     // One a second per seat is what a peer sends; any more than a minute's worth is dropped.
     if (waiting_.size() >= 60 * seats_.size())

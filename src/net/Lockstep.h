@@ -33,8 +33,9 @@ std::string battleClock(std::uint32_t step);
 
 class HostLockstep {
   public:
-    // `seats` players; the host's own seat hears from nobody but the host.
-    HostLockstep(int seats, std::uint32_t nowMs);
+    // `seats` players. With `hostSeat`, seat 0 is the host's own: it hears from nobody but the
+    // host and never stalls.
+    HostLockstep(int seats, std::uint32_t nowMs, bool hostSeat = true);
 
     // A seat's requests, from that seat's connection only.
     void receive(int seat, const InputFor& input, std::uint32_t nowMs);
@@ -42,6 +43,8 @@ class HostLockstep {
     // marked.
     Step nextStep(std::uint32_t ticks, std::vector<replay::GeneratorState> jumps);
     std::uint32_t nextStepNumber() const { return next_; }
+    // Every human seat but the host's has sent his requests for the next step.
+    bool inputsReady() const;
 
     // Seats whose player has been silent for kStallMs, passed to the computer now.
     std::vector<int> stalled(std::uint32_t nowMs);
@@ -66,6 +69,7 @@ class HostLockstep {
     };
     void compare();
     std::vector<Seat> seats_;
+    std::size_t firstPeer_ = 1;
     std::uint32_t next_ = 0;
     std::map<std::uint32_t, std::uint64_t> own_;     // the host's recent digests
     std::vector<std::pair<int, DigestAt>> waiting_;  // seats' digests ahead of the host's

@@ -4,10 +4,10 @@
 
 namespace net {
 
-RateLimit::RateLimit() {
+RateLimit::RateLimit(const std::array<Budget, kChannelCount>& budgets) : budgets_(&budgets) {
     for (std::size_t c = 0; c < buckets_.size(); ++c) {
-        buckets_[c].messages = kBudgets[c].messageBurst;
-        buckets_[c].bytes = kBudgets[c].byteBurst;
+        buckets_[c].messages = budgets[c].messageBurst;
+        buckets_[c].bytes = budgets[c].byteBurst;
     }
 }
 
@@ -17,7 +17,7 @@ bool RateLimit::allow(Channel channel, std::size_t bytes, std::uint32_t nowMs) {
         return false;
     }
     Bucket& b = buckets_[channel];
-    const Budget& budget = kBudgets[channel];
+    const Budget& budget = (*budgets_)[channel];
     if (b.started) {
         // Wrapping millisecond clock: the difference is right across the wrap.
         const double seconds = static_cast<double>(static_cast<std::uint32_t>(nowMs - b.lastMs)) / 1000.0;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "net/Session.h"
 #include "net/Transport.h"
 
 namespace {
@@ -74,6 +75,50 @@ TEST(Transport, ClearErrors) {
     EXPECT_FALSE(Transport::listen(first->port(), 1, "127.0.0.1", error));
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
     EXPECT_FALSE(Transport::listen(0, 1, "not an address", error));
+}
+
+}  // namespace
+
+namespace {
+
+// A player of another version is refused with a message naming both; bytes that are no message,
+// or a message on the wrong channel, change nothing at the host.
+TEST(Sessions, TheHostRefusesOtherVersionsAndIgnoresWhatItCannotRead) {
+    std::string error;
+    auto listening = Transport::listen(0, 2, "127.0.0.1", error);
+    ASSERT_TRUE(listening) << error;
+    const std::uint16_t port = listening->port();
+    HostSettings settings;
+    settings.gameVersion = "2.1.0";
+    settings.battlefield = "0 0 0 0 0 0 4294967295 1 1 1Graphics/default";
+    HostSession host(std::move(listening), settings, 0);
+    PeerSession old(Transport::connect("127.0.0.1", port, error),
+                    Hello{kProtocolVersion, "2.0.0", "Old", Side::Axis});
+    PeerSession good(Transport::connect("127.0.0.1", port, error),
+                     Hello{kProtocolVersion, "2.1.0", "Ann", Side::Axis});
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until && (old.ended().empty() || !good.lobby())) {
+        host.pump(0, 1);
+        old.pump(0, 0);
+        good.pump(0, 0);
+    }
+    EXPECT_EQ(old.ended(), "This host plays version 2.1.0; this game is version 2.0.0.");
+    ASSERT_TRUE(good.lobby());
+    EXPECT_EQ(host.players().size(), 2u);
+
+    // Junk and a lobby message on the battle channel: the lobby stays as it was.
+    for (const std::string& junk :
+         {std::string("\x02\xFF\xFF\xFF\xFF", 5), std::string(100, '\x0B'), std::string()})
+        good.transport().send(1, kLobbyChannel, junk);
+    good.transport().send(1, kBattleChannel, encode(SetName{"Mallory"}));
+    good.setReady(true);
+    const auto later = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < later && !host.peersReady()) {
+        host.pump(0, 1);
+        good.pump(0, 0);
+    }
+    EXPECT_TRUE(host.peersReady());
+    EXPECT_EQ(host.players()[1].name, "Ann");
 }
 
 }  // namespace
