@@ -20,7 +20,7 @@ struct Budget {
 // digest; the lobby's carries the battlefield in chunks from the host.
 inline constexpr std::array<Budget, kChannelCount> kBudgets{{
     {60.0, 200.0, 4.0 * 1024 * 1024, 9.0 * 1024 * 1024},  // lobby
-    {150.0, 400.0, 64.0 * 1024, 256.0 * 1024},            // battle
+    {150.0, 400.0, 64.0 * 1024, 256.0 * 1024},            // battle (the host paces it by its steps instead)
     {10.0, 20.0, 1024.0, 2048.0},                         // pings
 }};
 

@@ -87,8 +87,15 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
         } else if (e.type == NetEvent::Type::Disconnected) {
             left(e.peer, nowMs);
         } else if (Member* m = member(e.peer)) {
-            if (!m->budget.allow(e.channel, e.bytes.size(), nowMs)) {
-                if (m->budget.dropped() > kMaxDropped) {
+            bool within;
+            if (e.channel == kBattleChannel) {
+                within = m->battleAllowance >= 1.0;
+                m->battleAllowance -= within ? 1.0 : 0.0;
+            } else {
+                within = m->budget.allow(e.channel, e.bytes.size(), nowMs);
+            }
+            if (!within) {
+                if (++m->overruns > kMaxDropped) {
                     transport_->drop(m->peer);
                     left(m->peer, nowMs);
                 }
@@ -220,6 +227,8 @@ Step HostSession::step(const SeatInput& own, std::uint32_t ticks, std::vector<re
     if (settings_.hostPlays)
         lockstep_->receive(0, {lockstep_->nextStepNumber(), own}, nowMs);
     Step s = lockstep_->nextStep(ticks, std::move(jumps));
+    for (Member& m : members_)
+        m.battleAllowance = std::min(kBattleBurst, m.battleAllowance + kBattlePerStep);
     broadcast(s);
     return s;
 }

@@ -32,6 +32,11 @@ struct HostSettings {
 
 class HostSession {
   public:
+    // Battle messages a player may send per step the host sends (his request and now and then a
+    // digest), and how many he may have saved up.
+    static constexpr double kBattlePerStep = 3.0;
+    static constexpr double kBattleBurst = 400.0;
+
     HostSession(std::unique_ptr<Transport> transport, HostSettings settings, std::uint32_t nowMs);
 
     // Handles what arrived, waiting at most `waitMs` for the first event.
@@ -72,6 +77,10 @@ class HostSession {
         bool greeted = false;  // sent a Hello we accepted
         int seat = -1;         // in the lobby's list, once greeted
         RateLimit budget;
+        // The battle's channel is paced by the steps, not the clock: a host that runs faster
+        // than real time takes requests as fast as it sends steps.
+        double battleAllowance = kBattleBurst;
+        std::uint32_t overruns = 0;
         bool sentBattlefield = false;
     };
     void received(Member& m, const Message& message, std::uint32_t nowMs);
