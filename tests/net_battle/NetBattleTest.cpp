@@ -243,9 +243,13 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     for (const net::Step& s : sent)
         again.advance(s, random);
     EXPECT_EQ(again.digests, machines[0]->digests);
+    // Traffic, as ENet counts it (UDP payloads), for the performance notes.
     std::printf(
-        "network battle: %u steps in %u ms, %d steps without every request, %llu bytes sent by the host\n",
-        kSteps, msSince(t0), stepsWithoutAll, static_cast<unsigned long long>(host.transport().bytesSent()));
+        "network battle: %u steps in %u ms, %d steps without every request; bytes sent: host %llu, "
+        "players %llu and %llu\n",
+        kSteps, msSince(t0), stepsWithoutAll, static_cast<unsigned long long>(host.transport().bytesSent()),
+        static_cast<unsigned long long>(peers[0]->transport().bytesSent()),
+        static_cast<unsigned long long>(peers[1]->transport().bytesSent()));
 }
 
 }  // namespace
