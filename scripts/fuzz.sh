@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_TO_RUN=${1:-60}
 shift || true
 ALL=(world settings playlist wav ogg image font maplisting theme)
-ALL+=(replay controls)
+ALL+=(replay controls net)
 if (($# > 0)); then HARNESSES=("$@"); else HARNESSES=("${ALL[@]}"); fi
 WORK=${VELMORA_FUZZ_WORK:-build-fuzz}
 JOBS=${VELMORA_FUZZ_JOBS:-1}
@@ -28,7 +28,7 @@ WORLD_SOURCES=(src/world/*.cpp src/render/Sprite.cpp src/platform/FileSearch.cpp
 # The seeds, made by the project's own writers (plain build, no sanitizers).
 if [[ ! -x "$WORK/make-seeds" || fuzz/seeds/MakeSeeds.cpp -nt "$WORK/make-seeds" ]]; then
   "$CXX" -std=c++20 -O1 -Isrc fuzz/seeds/MakeSeeds.cpp tests/audio/OggFile.cpp -o "$WORK/make-seeds" \
-    src/replay/ReplayFile.cpp src/platform/SafeFile.cpp $(pkg-config --cflags --libs libzstd) \
+    src/replay/ReplayFile.cpp src/platform/SafeFile.cpp src/net/Messages.cpp $(pkg-config --cflags --libs libzstd) \
     $(pkg-config --cflags --libs vorbisenc vorbisfile vorbis ogg)
 fi
 rm -rf "$WORK/seeds"
@@ -55,6 +55,8 @@ build() {
     controls) "$CXX" "${FLAGS[@]}" src/input/Bindings.cpp src/platform/SafeFile.cpp fuzz/controls/ControlsFuzz.cpp -o "$out" ;;
     replay) "$CXX" "${FLAGS[@]}" src/replay/ReplayFile.cpp src/platform/SafeFile.cpp fuzz/replay/ReplayFuzz.cpp \
               -o "$out" $(pkg-config --cflags --libs libzstd) ;;
+    net) "$CXX" "${FLAGS[@]}" src/net/Messages.cpp src/net/RateLimit.cpp src/net/Lockstep.cpp \
+           src/net/BattlefieldTransfer.cpp src/platform/SafeFile.cpp fuzz/net/NetFuzz.cpp -o "$out" ;;
     *) echo "fuzz.sh: no harness named $name" >&2; return 2 ;;
   esac
 }

@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libopenal-dev libvorbis-dev libogg-dev
   libfreetype-dev libfontconfig-dev libfltk1.3-dev libstb-dev
   fonts-liberation2 fonts-dejavu-core fonts-bebas-neue fonts-comfortaa python3-fonttools
-  libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libcli11-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libzstd-dev libcli11-dev libenet-dev
   xvfb xauth xdotool imagemagick x11-utils libgl1-mesa-dri
   clang libclang-rt-14-dev clang-format
   dpkg-dev desktop-file-utils appstream lintian man-db groff-base

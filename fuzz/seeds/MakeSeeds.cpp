@@ -9,6 +9,7 @@
 #include "../../tests/audio/OggFile.h"
 #include "../../tests/platform_real/Fixtures.h"
 #include "../../tests/replay/SyntheticBattle.h"
+#include "net/Messages.h"
 #include "replay/ReplayFile.h"
 
 namespace {
@@ -176,5 +177,30 @@ int main(int argc, char** argv) {
     player.header.battlefield = few.header.battlefield;
     player.header.weather.resize(10);
     put(replays, "player.vrp", replay::encodeReplay(player));
+
+    // One message of every kind, by the encoder the game sends with.
+    const fs::path messages = out / "net";
+    replay::GeneratorState g{};
+    g.fill(0x5A);
+    const std::vector<net::LobbyPlayer> players{{0, "Host", net::Side::Allied, true},
+                                                {1, "Ann", net::Side::Axis, false}};
+    const std::vector<net::Message> samples{
+        net::Hello{net::kProtocolVersion, "2.1.0", "Ann", net::Side::Axis},
+        net::SetName{"Bob"},
+        net::SetSide{net::Side::Axis},
+        net::SetReady{true},
+        net::WantBattlefield{},
+        net::Lobby{1, "Ashfields.bfd", "Graphics/default", 40, 0x1234ull, 1, true, players},
+        net::BattlefieldChunk{0, "0 0 0 0 0 0 4294967295 1 1 1Graphics/default"},
+        net::Start{g, players},
+        net::Farewell{"The host has left."},
+        net::InputFor{3, {-12.5f, 300.25f, 5, 1, 3}},
+        net::Step{0, 1.0f, 123456, {{1, 2, 7, 15, 4}, {}}, 2, {g}},
+        net::DigestAt{49, 0x0123456789ABCDEFull},
+        net::SeatLost{1, "Ann has left."},
+        net::Ping{42, false},
+    };
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        put(messages, "kind" + std::to_string(i), net::encode(samples[i]));
     return 0;
 }

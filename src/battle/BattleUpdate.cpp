@@ -138,8 +138,14 @@ void updateOnGround(Army& army, Soldier& s, const world::Terrain& terrain, world
     s.wantCrouch = s.wantFire = s.wantThrow = s.wantProneToggle = false;
     s.previousX = s.x;
 
+    const SeatControl* seat = nullptr;
+    for (const SeatControl& c : input.seats)
+        if (c.soldier == &s && c.keyboard)
+            seat = &c;
     if (&s == playerSoldier)
         readPlayerInput(army, s, input.aimX, input.aimY, input.mouse, input.keyboard);
+    else if (seat)
+        readPlayerInput(army, s, seat->aimX, seat->aimY, seat->mouse, *seat->keyboard);
     else
         steerComputerSoldier(army, s, dt, terrain, enemy);
 

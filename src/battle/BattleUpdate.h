@@ -1,6 +1,8 @@
 #pragma once
 // One frame of one army: bookkeeping, descent, the requests of each soldier turned into
 // posture, walking and ground contact, timers, flag crossings and death.
+#include <span>
+
 #include "battle/Army.h"
 #include "platform/Keyboard.h"
 
@@ -12,12 +14,23 @@ namespace battle {
 
 class BattleEffects;
 
+// What one more person's soldier is steered by in this frame (a battle of several players).
+struct SeatControl {
+    const Soldier* soldier = nullptr;
+    const platform::Keyboard* keyboard = nullptr;  // reads the side's key codes
+    MouseButtons mouse;
+    float aimX = 0.0f;  // in world coordinates
+    float aimY = 0.0f;
+};
+
 // What the player's soldier is steered by in this frame.
 struct BattleInput {
     const platform::Keyboard& keyboard;
     MouseButtons mouse;
     float aimX = 0.0f;  // cursor in world coordinates
     float aimY = 0.0f;
+    // The soldiers of the other people in the battle; none in a battle against the computer.
+    std::span<const SeatControl> seats{};
 };
 
 void updateBattle(Army& army, const world::Terrain& terrain, world::Flag* flags, float dt,

@@ -1,5 +1,7 @@
 #include "Simulation.h"
 
+#include "replay/Digest.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +30,10 @@ int Simulation::load(const std::string& path, battle::Side side, battle::Difficu
                      unsigned seed) {
     // Seeded before loading: the artillery zones draw their first strike time as they load.
     std::srand(seed);
+    return loadUnseeded(path, side, difficulty);
+}
+
+int Simulation::loadUnseeded(const std::string& path, battle::Side side, battle::Difficulty difficulty) {
     const int loaded = battle_.load(path, assets_);
     if (loaded != world::kLoadOk)
         return loaded;
@@ -68,6 +74,21 @@ void Simulation::step(float dt) {
     watch_.axisShots += static_cast<long>(axis.bullets.size() - axisBefore);
 
     battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y), nullptr);
+}
+
+void Simulation::stepSeats(const net::Step& step, net::Seats& seats) {
+    ++frame_;
+    elapsedUnits_ += static_cast<double>(step.elapsed);
+    battle::BattleScene scene = battle_.scene();
+    seats.takeArrivals(battle::spawnWaves(scene, step.elapsed), step);
+    battle::BattleInput input{keyboard_, {}, 0.0f, 0.0f, seats.controls(step, battle_.allied, battle_.axis)};
+    battle::advanceBattle(scene, step.elapsed, step.ticks, nullptr, input);
+    seats.forgetDead(step.step);
+    battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y), nullptr);
+}
+
+std::uint64_t Simulation::stateDigest() const {
+    return replay::battleDigest({battle_.allied, battle_.axis, battle_.effects, battle_.objects, 0.0f, 0.0f});
 }
 
 void Simulation::watchFrame(float dt) {

@@ -16,6 +16,7 @@
 #include "battle/BattleStart.h"
 #include "battle/BattleStep.h"
 #include "input/InputDevices.h"
+#include "net/Seats.h"
 #include "platform/testing/RecordingDevice.h"
 #include "platform/testing/ScriptedInput.h"
 #include "render/GraphicsDevice.h"
@@ -57,6 +58,8 @@ class Simulation {
     // Seeds rand() and loads the battlefield, then starts the battle. Returns the battlefield
     // reader's result (world::kLoadOk when the battle is ready).
     int load(const std::string& path, battle::Side side, battle::Difficulty difficulty, unsigned seed);
+    // The same from the generator as it stands (a network battle sets it from the host's).
+    int loadUnseeded(const std::string& path, battle::Side side, battle::Difficulty difficulty);
 
     // For benchmarks and soak runs: raises both sides' soldier cap to `cap` and sends their waves
     // every `interval` time units, so a battle keeps both sides at strength for as long as it runs.
@@ -66,6 +69,9 @@ class Simulation {
     // which sweep whatever the step flagged, into a device that keeps nothing. Counts each side's
     // rifle shots.
     void step(float dt);
+    // One step of a battle of several players: the waves, the seats' newcomers, the step with
+    // the seats' requests, and the sweep (the seats let their dead go first).
+    void stepSeats(const net::Step& step, net::Seats& seats);
     // After a step of `dt`: adds that frame to the rest of what `watch()` reports (walking,
     // buried or fallen soldiers, flag changes). Only the battle runner asks for it.
     void watchFrame(float dt);
@@ -75,6 +81,8 @@ class Simulation {
     bool axisBeaten() const { return battle_.axis.isBeaten(); }
     int flagsHeldBy(const battle::Army& army) const;
     std::uint64_t digest() const { return battleDigest(battle_.allied, battle_.axis, battle_.objects); }
+    // The replays' digest of the whole battle, without a camera (every player's differs).
+    std::uint64_t stateDigest() const;
 
     long frames() const { return frame_; }
     const Watch& watch() const { return watch_; }

@@ -1,0 +1,377 @@
+#include "net/Session.h"
+
+#include <algorithm>
+
+namespace net {
+
+namespace {
+
+// A peer whose messages keep overrunning its budget is let go.
+constexpr std::uint32_t kMaxDropped = 2000;
+constexpr std::uint32_t kPingEveryMs = 1000;
+
+}  // namespace
+
+// ---- The host ----
+
+HostSession::HostSession(std::unique_ptr<Transport> transport, HostSettings settings, std::uint32_t)
+    : transport_(std::move(transport)),
+      settings_(std::move(settings)),
+      hash_(battlefieldHash(settings_.battlefield)) {
+    if (settings_.hostPlays)
+        players_.push_back({0, cleanName(settings_.hostName), settings_.hostSide, true});
+}
+
+HostSession::Member* HostSession::member(PeerId peer) {
+    for (Member& m : members_)
+        if (m.peer == peer)
+            return &m;
+    return nullptr;
+}
+
+void HostSession::send(PeerId peer, const Message& message) {
+    const std::string bytes = encode(message);
+    if (!bytes.empty())
+        transport_->send(peer, channelOf(message), bytes);
+}
+
+void HostSession::broadcast(const Message& message) {
+    const std::string bytes = encode(message);
+    if (bytes.empty())
+        return;
+    for (const Member& m : members_)
+        if (m.greeted)
+            transport_->send(m.peer, channelOf(message), bytes);
+}
+
+void HostSession::sendLobby() {
+    Lobby lobby;
+    lobby.battlefieldName = settings_.battlefieldName;
+    lobby.themeDirectory = settings_.themeDirectory;
+    lobby.battlefieldBytes = static_cast<std::uint32_t>(settings_.battlefield.size());
+    lobby.battlefieldHash = hash_;
+    lobby.difficulty = settings_.difficulty;
+    lobby.weather = settings_.weather;
+    lobby.players = players_;
+    for (const Member& m : members_) {
+        if (!m.greeted)
+            continue;
+        lobby.yourSeat = static_cast<std::uint8_t>(m.seat);
+        send(m.peer, lobby);
+    }
+}
+
+bool HostSession::peersReady() const {
+    for (const LobbyPlayer& p : players_)
+        if (!p.ready)
+            return false;
+    return true;
+}
+
+void HostSession::setHostSide(Side side) {
+    if (!settings_.hostPlays || started())
+        return;
+    players_[0].side = side;
+    settings_.hostSide = side;
+    sendLobby();
+}
+
+void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
+    for (NetEvent e = transport_->poll(waitMs); e.type != NetEvent::Type::None; e = transport_->poll(0)) {
+        if (e.type == NetEvent::Type::Connected) {
+            if (!member(e.peer)) {
+                Member m;
+                m.peer = e.peer;
+                members_.push_back(m);
+            }
+        } else if (e.type == NetEvent::Type::Disconnected) {
+            left(e.peer, nowMs);
+        } else if (Member* m = member(e.peer)) {
+            bool within;
+            if (e.channel == kBattleChannel) {
+                within = m->battleAllowance >= 1.0;
+                m->battleAllowance -= within ? 1.0 : 0.0;
+            } else {
+                within = m->budget.allow(e.channel, e.bytes.size(), nowMs);
+            }
+            if (!within) {
+                if (++m->overruns > kMaxDropped) {
+                    transport_->drop(m->peer);
+                    left(m->peer, nowMs);
+                }
+                continue;
+            }
+            const std::optional<Message> message = decode(e.bytes);
+            // A message on a channel other than its own is as bad as a broken one.
+            if (message && channelOf(*message) == e.channel)
+                received(*m, *message, nowMs);
+        }
+    }
+    if (lockstep_) {
+        for (int seat : lockstep_->stalled(nowMs)) {
+            const std::string line = players_[static_cast<std::size_t>(seat)].name +
+                                     " stopped answering; the computer takes over the soldier.";
+            lines_.push_back(line);
+            broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
+        }
+    }
+    transport_->flush();
+}
+
+void HostSession::joined(Member& m, const Hello& hello) {
+    std::string refusal;
+    if (hello.protocol != kProtocolVersion || hello.gameVersion != settings_.gameVersion)
+        refusal = "This host plays version " + settings_.gameVersion + "; this game is version " +
+                  hello.gameVersion + ".";
+    else if (started())
+        refusal = "The battle has already begun.";
+    else if (static_cast<int>(players_.size()) >= settings_.maxPlayers)
+        refusal = "The battle is full.";
+    if (!refusal.empty()) {
+        send(m.peer, Farewell{refusal});
+        transport_->disconnect(m.peer);
+        return;
+    }
+    m.greeted = true;
+    m.seat = static_cast<int>(players_.size());
+    players_.push_back({static_cast<std::uint8_t>(m.seat), hello.name, hello.side, false});
+    sendLobby();
+}
+
+void HostSession::received(Member& m, const Message& message, std::uint32_t nowMs) {
+    if (const auto* ping = std::get_if<Ping>(&message)) {
+        if (!ping->reply)
+            send(m.peer, Ping{ping->nonce, true});
+        return;
+    }
+    if (!m.greeted) {
+        if (const auto* hello = std::get_if<Hello>(&message))
+            joined(m, *hello);
+        return;
+    }
+    LobbyPlayer& me = players_[static_cast<std::size_t>(m.seat)];
+    if (!started()) {
+        if (const auto* name = std::get_if<SetName>(&message))
+            me.name = name->name;
+        else if (const auto* side = std::get_if<SetSide>(&message))
+            me.side = side->side;
+        else if (const auto* ready = std::get_if<SetReady>(&message))
+            me.ready = ready->ready;
+        else if (std::holds_alternative<WantBattlefield>(message)) {
+            // Once per player: the file is as large as the reader allows.
+            if (!m.sentBattlefield)
+                for (const BattlefieldChunk& c : chunksOf(settings_.battlefield))
+                    send(m.peer, c);
+            m.sentBattlefield = true;
+            return;
+        } else
+            return;
+        sendLobby();
+        return;
+    }
+    // In battle: requests and digests, for this member's seat only.
+    if (const auto* input = std::get_if<InputFor>(&message))
+        lockstep_->receive(m.seat, *input, nowMs);
+    else if (const auto* digest = std::get_if<DigestAt>(&message))
+        lockstep_->seatDigest(m.seat, *digest);
+}
+
+void HostSession::left(PeerId peer, std::uint32_t) {
+    auto it =
+        std::find_if(members_.begin(), members_.end(), [peer](const Member& m) { return m.peer == peer; });
+    if (it == members_.end())
+        return;
+    const int seat = it->seat;
+    const bool greeted = it->greeted;
+    members_.erase(it);
+    if (!greeted)
+        return;
+    if (started()) {
+        passToComputer(seat, players_[static_cast<std::size_t>(seat)].name +
+                                 " has left; the computer takes over the soldier.");
+        return;
+    }
+    // In the lobby the seats close up.
+    players_.erase(players_.begin() + seat);
+    for (std::size_t i = 0; i < players_.size(); ++i)
+        players_[i].seat = static_cast<std::uint8_t>(i);
+    for (Member& m : members_)
+        if (m.greeted && m.seat > seat)
+            --m.seat;
+    sendLobby();
+}
+
+void HostSession::passToComputer(int seat, const std::string& line) {
+    if (!lockstep_ || !lockstep_->human(seat))
+        return;
+    // Through the lockstep, so the next step marks the seat for every machine.
+    lockstep_->passToComputer(seat);
+    lines_.push_back(line);
+    broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
+}
+
+Start HostSession::start(const replay::GeneratorState& generator) {
+    Start s{generator, players_};
+    lockstep_.emplace(static_cast<int>(players_.size()), 0, settings_.hostPlays);
+    broadcast(s);
+    transport_->flush();
+    return s;
+}
+
+bool HostSession::inputsReady() const {
+    return lockstep_ && lockstep_->inputsReady();
+}
+
+Step HostSession::step(const SeatInput& own, std::uint32_t ticks, std::vector<replay::GeneratorState> jumps,
+                       std::uint32_t nowMs) {
+    if (settings_.hostPlays)
+        lockstep_->receive(0, {lockstep_->nextStepNumber(), own}, nowMs);
+    Step s = lockstep_->nextStep(ticks, std::move(jumps));
+    for (Member& m : members_)
+        m.battleAllowance = std::min(kBattleBurst, m.battleAllowance + kBattlePerStep);
+    broadcast(s);
+    return s;
+}
+
+void HostSession::ownDigest(const DigestAt& digest) {
+    if (lockstep_)
+        lockstep_->ownDigest(digest);
+}
+
+std::optional<std::string> HostSession::outOfSync() const {
+    if (!lockstep_ || !lockstep_->outOfSync())
+        return std::nullopt;
+    return "Out of sync at " + battleClock(*lockstep_->outOfSync());
+}
+
+std::vector<std::string> HostSession::takeLines() {
+    std::vector<std::string> out;
+    out.swap(lines_);
+    return out;
+}
+
+void HostSession::close(const std::string& reason) {
+    broadcast(Farewell{reason});
+    for (const Member& m : members_)
+        transport_->disconnect(m.peer);
+    transport_->flush();
+}
+
+// ---- A player ----
+
+PeerSession::PeerSession(std::unique_ptr<Transport> transport, Hello hello)
+    : transport_(std::move(transport)), hello_(std::move(hello)) {
+    hello_.name = cleanName(hello_.name);
+}
+
+void PeerSession::send(const Message& message) {
+    const std::string bytes = encode(message);
+    if (host_ != 0 && !bytes.empty())
+        transport_->send(host_, channelOf(message), bytes);
+}
+
+void PeerSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
+    for (NetEvent e = transport_->poll(waitMs); e.type != NetEvent::Type::None; e = transport_->poll(0)) {
+        if (e.type == NetEvent::Type::Connected) {
+            host_ = e.peer;
+            send(hello_);
+        } else if (e.type == NetEvent::Type::Disconnected) {
+            if (ended_.empty())
+                ended_ = host_ == 0 ? "No host answered." : "The host has left.";
+            host_ = 0;
+        } else if (e.peer == host_) {
+            // A dropped step would leave this battle behind for good: a host that floods ends it.
+            if (!budget_.allow(e.channel, e.bytes.size(), nowMs)) {
+                if (ended_.empty())
+                    ended_ = "The host sent more than the game can take.";
+                transport_->disconnect(host_);
+                continue;
+            }
+            const std::optional<Message> message = decode(e.bytes);
+            if (message && channelOf(*message) == e.channel)
+                received(*message);
+        }
+    }
+    if (host_ != 0) {
+        lockstep_.measured(transport_->roundTrip(host_));
+        if (static_cast<std::uint32_t>(nowMs - lastPingMs_) >= kPingEveryMs) {
+            lastPingMs_ = nowMs;
+            send(Ping{++pingNonce_, false});
+        }
+    }
+    transport_->flush();
+}
+
+void PeerSession::received(const Message& message) {
+    if (const auto* lobby = std::get_if<Lobby>(&message)) {
+        if (!start_)
+            lobby_ = *lobby;
+    } else if (const auto* chunk = std::get_if<BattlefieldChunk>(&message)) {
+        if (receiver_)
+            receiver_->add(*chunk);
+    } else if (const auto* start = std::get_if<Start>(&message)) {
+        if (!start_ && lobby_ && lobby_->yourSeat < start->players.size()) {
+            start_ = *start;
+            lockstep_.setSeats(static_cast<int>(start->players.size()));
+            // Nothing of ours can reach the host before the first steps: those go as they are.
+            nextInputStep_ = 0;
+        }
+    } else if (const auto* step = std::get_if<Step>(&message)) {
+        if (start_)
+            lockstep_.receive(*step);
+    } else if (const auto* lost = std::get_if<SeatLost>(&message)) {
+        lines_.push_back(lost->line);
+    } else if (const auto* bye = std::get_if<Farewell>(&message)) {
+        ended_ = bye->reason;
+    } else if (const auto* ping = std::get_if<Ping>(&message)) {
+        if (!ping->reply)
+            send(Ping{ping->nonce, true});
+    }
+}
+
+void PeerSession::setName(const std::string& name) {
+    send(SetName{cleanName(name)});
+}
+void PeerSession::setSide(Side side) {
+    send(SetSide{side});
+}
+void PeerSession::setReady(bool ready) {
+    send(SetReady{ready});
+}
+
+void PeerSession::wantBattlefield() {
+    if (!lobby_ || receiver_)
+        return;
+    receiver_.emplace(lobby_->battlefieldBytes, lobby_->battlefieldHash);
+    send(WantBattlefield{});
+}
+
+void PeerSession::sendInput(const SeatInput& input) {
+    if (!start_)
+        return;
+    // Every step from the last one sent up to the one now due, so the host never waits for a
+    // step this player skipped.
+    const std::uint32_t due = lockstep_.inputStep();
+    while (nextInputStep_ <= due) {
+        send(InputFor{nextInputStep_, input});
+        ++nextInputStep_;
+    }
+}
+
+void PeerSession::sendDigest(const DigestAt& digest) {
+    send(digest);
+}
+
+std::vector<std::string> PeerSession::takeLines() {
+    std::vector<std::string> out;
+    out.swap(lines_);
+    return out;
+}
+
+void PeerSession::leave() {
+    if (host_ != 0)
+        transport_->disconnect(host_);
+    transport_->flush();
+}
+
+}  // namespace net

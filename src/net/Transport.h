@@ -1,0 +1,67 @@
+#pragma once
+// The network under the game's messages: ENet over UDP, with the lobby's and the battle's
+// channels reliable and ordered and the pings' channel unreliable. A thin wrapper: it moves
+// bytes, bounds them, and names peers by numbers that are never reused.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "net/Messages.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace net {
+
+using PeerId = std::uint32_t;
+
+// No packet of ours is larger: a battlefield chunk and its header.
+inline constexpr std::size_t kMaxPacketBytes = kChunkBytes + 1024;
+
+struct NetEvent {
+    enum class Type { None, Connected, Disconnected, Received } type = Type::None;
+    PeerId peer = 0;
+    Channel channel = kLobbyChannel;
+    std::string bytes;
+};
+
+class Transport {
+  public:
+    ~Transport();
+    Transport(const Transport&) = delete;
+    Transport& operator=(const Transport&) = delete;
+
+    // A host taking up to `maxPeers` players on `port` of `bindAddress` (empty: every address).
+    static std::unique_ptr<Transport> listen(std::uint16_t port, int maxPeers, const std::string& bindAddress,
+                                             std::string& error);
+    // A player connecting to a host; the Connected event follows when the host answers.
+    static std::unique_ptr<Transport> connect(const std::string& address, std::uint16_t port,
+                                              std::string& error);
+
+    // The next event, waiting at most `timeoutMs`; Type::None when nothing came.
+    NetEvent poll(std::uint32_t timeoutMs);
+    // Queues bytes for a peer; false when there is no such peer or the packet is too large.
+    bool send(PeerId peer, Channel channel, std::string_view bytes);
+    // Sends what was queued now rather than at the next poll.
+    void flush();
+    // Asks a peer to leave; the Disconnected event follows.
+    void disconnect(PeerId peer);
+    // Drops a peer at once, telling it nothing more.
+    void drop(PeerId peer);
+    // ENet's smoothed round trip to a peer in milliseconds (0 when unknown).
+    std::uint32_t roundTrip(PeerId peer) const;
+    // The UDP port this end is bound to.
+    std::uint16_t port() const;
+    // Bytes sent and received so far, counted by ENet.
+    std::uint64_t bytesSent() const;
+    std::uint64_t bytesReceived() const;
+
+  private:
+    explicit Transport(ENetHost* host);
+    ENetPeer* find(PeerId peer) const;
+    ENetHost* host_;
+    PeerId nextId_ = 1;
+};
+
+}  // namespace net
