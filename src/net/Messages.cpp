@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "replay/Digest.h"
+
 namespace net {
 
 namespace {
@@ -446,12 +448,10 @@ std::string cleanName(std::string_view name) {
 }
 
 std::uint64_t battlefieldHash(std::string_view bytes) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    replay::Hasher h;
+    for (unsigned char c : bytes)
+        h.add(c);
+    return h.value();
 }
 
 }  // namespace net

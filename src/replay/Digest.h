@@ -15,7 +15,7 @@ class MapObjects;
 
 namespace replay {
 
-// FNV-1a over the bytes of each value: floats by their bits, so -0 and 0 differ as the
+// 64-bit FNV-1a over the bytes of each value: floats by their bits, so -0 and 0 differ as the
 // battle's later arithmetic may.
 class Hasher {
   public:
@@ -35,7 +35,7 @@ class Hasher {
     std::uint64_t value() const { return h_; }
 
   private:
-    std::uint64_t h_ = 1469598103934665603ull;
+    std::uint64_t h_ = 14695981039346656037ull;
 };
 
 struct BattleView {

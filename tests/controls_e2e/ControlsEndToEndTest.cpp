@@ -17,12 +17,10 @@
 #include "configtool/ControlsWindow.h"
 #include "replay/Stream.h"
 #include "support/EndToEnd.h"
+#include "support/FlatField.h"
 #include "support/ReplayFrames.h"
 #include "support/XSession.h"
 #include "world/BattlefieldFile.h"
-#include "world/MapObjects.h"
-#include "world/Overlays.h"
-#include "world/Terrain.h"
 
 namespace {
 
@@ -49,18 +47,7 @@ class ControlsEndToEnd : public testsupport::ProgramEndToEnd {
         fs::remove_all(dir_ / "Replays");
         fs::remove(dir_ / "controls.cfg");
         // Flat ground with the flags far apart: nobody wins in the time the test plays.
-        world::Terrain terrain;
-        world::OverlayList back, front;
-        world::MapObjects objects;
-        auto* a = terrain.addVertex(0, -300);
-        auto* b = terrain.addVertex(6000, -300);
-        auto* c = terrain.addVertex(6000, 0);
-        auto* d = terrain.addVertex(0, 0);
-        terrain.addPolygon(a, b, c, 0);
-        terrain.addPolygon(a, c, d, 0);
-        objects.addFlag(600, -300);
-        objects.addFlag(5400, -300);
-        ASSERT_TRUE(world::saveBattlefield((dir_ / "Field.bfd").string(), terrain, back, front, objects, {}));
+        ASSERT_TRUE(testsupport::writeFlatField((dir_ / "Field.bfd").string(), 6000, 300, 600));
     }
     void clickAt(const std::pair<int, int>& origin, int x, int y) {
         run("xdotool mousemove " + std::to_string(origin.first + x) + " " +
@@ -134,5 +121,7 @@ int main(int argc, char** argv) {
         gData = fs::absolute(argv[3]).string();
         gArtefactDir = fs::absolute(argv[4]).string();
     }
+    // A display of its own: other tests may be typing and clicking on the shared one.
+    testsupport::PrivateDisplay display;
     return RUN_ALL_TESTS();
 }

@@ -13,6 +13,7 @@
 #include "platform/testing/RecordingDevice.h"
 #include "platform/testing/ScriptedInput.h"
 #include "shell/GameProgram.h"
+#include "support/FlatField.h"
 #include "support/ScratchDirectory.h"
 #include "world/BattlefieldFile.h"
 
@@ -23,23 +24,12 @@ using namespace platform::testing;
 // Solid ground from x 0 to `width` down from y = -40, one flag near each end.
 inline void writeBattlefield(const std::string& path, float width, int weatherType, int alliedFlags = 1,
                              int axisFlags = 1) {
-    world::Terrain terrain;
-    world::OverlayList back, front;
-    world::MapObjects objects;
-    auto* a = terrain.addVertex(0, -40);
-    auto* b = terrain.addVertex(width, -40);
-    auto* c = terrain.addVertex(width, 0);
-    auto* d = terrain.addVertex(0, 0);
-    terrain.addPolygon(a, b, c, 0);
-    terrain.addPolygon(a, c, d, 0);
-    objects.addFlag(200, -40);
-    objects.addFlag(width - 200, -40);
     world::BattlefieldSettings settings;
     settings.weatherType = weatherType;
     settings.alliedFlags = alliedFlags;
     settings.axisFlags = axisFlags;
     settings.themeDirectory = "Graphics/test";
-    ASSERT_TRUE(world::saveBattlefield(path, terrain, back, front, objects, settings));
+    ASSERT_TRUE(testsupport::writeFlatField(path, width, 40, 200, settings));
 }
 
 // The game's scratch folder also holds an empty Maps/.

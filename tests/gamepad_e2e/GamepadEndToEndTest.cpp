@@ -158,5 +158,7 @@ int main(int argc, char** argv) {
         gData = fs::absolute(argv[2]).string();
         gArtefactDir = fs::absolute(argv[3]).string();
     }
+    // A display of its own: other tests may be typing and clicking on the shared one.
+    testsupport::PrivateDisplay display;
     return RUN_ALL_TESTS();
 }

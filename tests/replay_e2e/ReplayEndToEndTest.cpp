@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "support/EndToEnd.h"
+#include "support/FlatField.h"
 #include "support/XSession.h"
 #include "world/BattlefieldFile.h"
-#include "world/MapObjects.h"
-#include "world/Overlays.h"
-#include "world/Terrain.h"
 
 namespace {
 
@@ -60,20 +58,9 @@ class ReplayEndToEnd : public testsupport::ProgramEndToEnd {
     // 6000 px of ground in rain, a flag for each side 4800 px apart: no side can win in the
     // minute the test plays, so the battle ends where the player leaves it.
     static void writeField(const std::string& path) {
-        world::Terrain terrain;
-        world::OverlayList back, front;
-        world::MapObjects objects;
-        auto* a = terrain.addVertex(0, -300);
-        auto* b = terrain.addVertex(6000, -300);
-        auto* c = terrain.addVertex(6000, 0);
-        auto* d = terrain.addVertex(0, 0);
-        terrain.addPolygon(a, b, c, 0);
-        terrain.addPolygon(a, c, d, 0);
-        objects.addFlag(600, -300);
-        objects.addFlag(5400, -300);
         world::BattlefieldSettings settings;
         settings.weatherType = 1;
-        ASSERT_TRUE(world::saveBattlefield(path, terrain, back, front, objects, settings));
+        ASSERT_TRUE(testsupport::writeFlatField(path, 6000, 300, 600, settings));
     }
 
     Shot shoot(const std::string& window, const std::string& name) {
