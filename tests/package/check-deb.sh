@@ -63,9 +63,11 @@ grep -q '^License: GPL-3+$' "$work/root/usr/share/doc/velmora/copyright" || fail
 if command -v desktop-file-validate > /dev/null; then
     for desktop in "$work"/root/usr/share/applications/*.desktop; do
         desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"
-        exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+        # The entry's own Exec and those of its actions.
+        for exec_name in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop"); do
+            [[ -x "$work/root/usr/games/$exec_name" ]] || fail "$(basename "$desktop") starts $exec_name, which is not shipped"
+        done
         icon=$(sed -n 's/^Icon=//p' "$desktop")
-        [[ -x "$work/root/usr/games/$exec_name" ]] || fail "$(basename "$desktop") starts $exec_name, which is not shipped"
         [[ -f "$work/root/usr/share/icons/hicolor/48x48/apps/$icon.png" ]] || fail "$(basename "$desktop") shows icon $icon, which is not shipped"
     done
 else
