@@ -36,15 +36,11 @@ replay::FrameInput GameProgram::readFrameInput() const {
     in.moveY = input_.moveY;
     // Through the bindings; a mouse button keeps the mouse's own press edge.
     using input::Action;
-    const bool left = input_.leftButton != 0;
-    const bool right = input_.rightButton != 0;
-    const bool fireHeld =
-        input::mouseHeld(controls_[Action::Fire], left, right) || actions_.held(Action::Fire);
+    const bool fireHeld = actionHeld(Action::Fire);
     const bool fireClicked =
         input::mouseClicked(controls_[Action::Fire], input_.leftClicked != 0, input_.rightClicked != 0) ||
         actions_.pressed(Action::Fire);
-    const bool throwHeld =
-        input::mouseHeld(controls_[Action::Throw], left, right) || actions_.held(Action::Throw);
+    const bool throwHeld = actionHeld(Action::Throw);
     in.buttons = static_cast<std::uint8_t>((fireHeld ? replay::kLeftHeld : 0) |
                                            (fireClicked ? replay::kLeftClicked : 0) |
                                            (throwHeld ? replay::kRightHeld : 0));

@@ -139,14 +139,14 @@ void drawScreenTexts(const FrontEndState& state, const FrontEndMenus& menus, con
             assets.smallFont.draw(cx, 150, kScreenText, line, true);
             std::snprintf(line, sizeof line, "Axis losses: %d", outcome.axisLosses);
             assets.smallFont.draw(cx, 165, kScreenText, line, true);
-            std::snprintf(line, sizeof line, "Press %.20s to continue", state.escapeName);
+            std::snprintf(line, sizeof line, "Press %.20s to continue", state.escapeName.c_str());
             assets.smallFont.draw(cx, 180, kScreenText, line, true);
         }
     }
     if (state.creditsShown) {
         const float cy = static_cast<float>(height / 2);
         char line[64];
-        std::snprintf(line, sizeof line, "Press %.20s to continue", state.escapeName);
+        std::snprintf(line, sizeof line, "Press %.20s to continue", state.escapeName.c_str());
         assets.smallFont.draw(cx, 180, kScreenText, line, true);
         assets.mediumFont.draw(cx, cy - 65, kScreenText, kCreditsDesignName, true);
         assets.smallFont.draw(cx, cy - 45, kScreenText, "Design and Project Lead", true);

@@ -2,6 +2,7 @@
 // The front end of the game: which screen is up, the three menu panels with their items, the
 // difficulty table and the title, end and credits texts.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "render/Menu.h"
@@ -28,7 +29,7 @@ struct FrontEndState {
     char selectedMapFile[kMapFileBufferSize] = {};
     // The name of what leaves the end and credits screens, as "Press ... to continue" shows it:
     // the Escape key, or the controller's button while a controller is in use.
-    const char* escapeName = "ESC";
+    std::string escapeName = "ESC";
 
     // Copies a file name, cut to the buffer; the buffer is never overrun.
     void setSelectedMapFile(std::string_view name);

@@ -35,8 +35,8 @@
 #include "shell/DirectBattle.h"
 #include "shell/FrontEnd.h"
 #include "shell/GameBattle.h"
-#include "shell/ReplayScreen.h"
 #include "shell/MapPreview.h"
+#include "shell/ReplayScreen.h"
 #include "shell/Weather.h"
 #include "world/MapListing.h"
 
@@ -249,7 +249,6 @@ class GameProgram {
     const battle::Soldier* rumbleSoldier_ = nullptr;  // compared only, never read
     int rumbleHealth_ = 0;
     float rumbleQuiet_ = 0.0f;  // time units until the next rumble may start
-    std::string escapeName_ = "ESC";
 
     bool fontsRegistered_ = false;
     bool started_ = false;

@@ -54,9 +54,9 @@ std::uint8_t GameProgram::classChoiceKeys() const {
 void GameProgram::readControls() {
     pad_ = pads_ ? pads_->poll() : platform::PadState{};
     actions_.update(controls_, platform_.keyboard, pad_);
-    escapeName_ = actions_.padActive() ? input::padName(controls_[input::Action::MenuBack].pad, pad_.family)
-                                       : std::string("ESC");
-    frontEnd_.escapeName = escapeName_.c_str();
+    frontEnd_.escapeName = actions_.padActive()
+                               ? input::padName(controls_[input::Action::MenuBack].pad, pad_.family)
+                               : std::string("ESC");
 
     using input::Action;
     // Class buttons act on the respawn screen only; elsewhere the same buttons do other things.
