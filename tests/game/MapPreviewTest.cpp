@@ -157,8 +157,9 @@ void checkPicture(const Rig& rig, const shell::PreviewBox& box, bool intoTexture
     }
     EXPECT_GE(fillAt, 0);
     EXPECT_LT(fillAt, firstOf(std::string(kTheme) + "/texture1.bmp"));
-    if (intoTexture)
+    if (intoTexture) {
         EXPECT_EQ(fillAt, 0);
+    }
 }
 
 TEST(MapPreview, DrawsTheChosenBattlefieldsTerrainFlagsAndZonesInTheBox) {

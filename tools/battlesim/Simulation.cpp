@@ -1,22 +1,15 @@
 #include "Simulation.h"
 
-#include "replay/Digest.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "replay/Digest.h"
 
 namespace battlesim {
 
-namespace {
-
 // The battle runner's own digest hashes fewer fields than a replay's, in its own order.
 using Digest = replay::Hasher;
-
-}  // namespace
 
 Simulation::Simulation() {
     graphics_.setup(window_, config_.fullscreen, config_.width, config_.height);
