@@ -100,6 +100,7 @@ class HostSession {
     std::vector<PeerId> seatPeers_;  // the peer on each seat in battle (0: host or none)
     std::optional<HostLockstep> lockstep_;
     std::vector<std::string> lines_;
+    std::uint32_t lastPumpMs_ = 0;  // the clock at the last pump
 };
 
 class PeerSession {

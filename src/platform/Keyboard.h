@@ -31,6 +31,10 @@ constexpr int LShift = 0xA0;
 constexpr int RShift = 0xA1;
 constexpr int LControl = 0xA2;
 constexpr int RControl = 0xA3;
+constexpr int Decimal = 0x6E;       // the keypad's point
+constexpr int OemSemicolon = 0xBA;  // ';' and, with Shift, ':'
+constexpr int OemMinus = 0xBD;
+constexpr int OemPeriod = 0xBE;
 }  // namespace vk
 
 class Keyboard {

@@ -116,7 +116,7 @@ void GameProgram::moveCamera(const replay::FrameInput& frame) {
     const bool up = (frame.keys & replay::kKeyUp) != 0;
     const bool down = (frame.keys & replay::kKeyDown) != 0;
     if (!playerSoldier_) {
-        if (menus_.title.visible || menus_.skirmish.visible || replayScreen_.shown()) {
+        if (menus_.title.visible || menus_.skirmish.visible || replayScreen_.shown() || netScreen_.shown()) {
             camera_.x += frame.moveX / 3;
             camera_.y += frame.moveY / 3;
         } else {
@@ -141,11 +141,11 @@ void GameProgram::moveWeather(const replay::FrameInput& frame) {
 
 bool GameProgram::weatherShown() const {
     return frontEnd_.weatherEnabled || menus_.title.visible || menus_.skirmish.visible ||
-           frontEnd_.creditsShown || replayScreen_.shown();
+           frontEnd_.creditsShown || replayScreen_.shown() || netScreen_.shown();
 }
 
 void GameProgram::drawPointer() {
-    if (menus_.anyShown() || replayScreen_.shown()) {
+    if (menus_.anyShown() || replayScreen_.shown() || netScreen_.shown()) {
         assets_.cursor.draw(input_.cursorX, input_.cursorY, false, kPointerColour);
     } else if (playerSoldier_) {
         assets_.crosshair.draw(input_.cursorX - 8.0f, input_.cursorY - 9.0f, false, kPointerColour);
@@ -205,6 +205,7 @@ void GameProgram::drawFrame() {
     menus_.pause.draw();
     replayScreen_.extras.draw();
     replayScreen_.list.draw();
+    netScreen_.panel.draw();
     if (menus_.skirmish.visible)
         mapPreview_.show(device, kMapsFolder, frontEnd_.selectedMapFile,
                          previewBoxBeside(menus_.skirmish, W, H), assets_.flag, assets_.smallFont,
@@ -216,7 +217,7 @@ void GameProgram::drawFrame() {
     setFilter(configured);
     render::markLayer(layerMarks_, "pointer");
 
-    if (replayScreen_.shown())
+    if (replayScreen_.shown() || netScreen_.shown())
         drawTitleTexts(assets_, W);
     else
         drawScreenTexts(frontEnd_, menus_, outcome(), assets_, W, H);

@@ -75,7 +75,8 @@ void GameProgram::runFrontEnd() {
     }
 
     // Held Escape acts every frame; on the title screen it does nothing.
-    if (escapeHeld() && !menus_.title.visible) {
+    // The network screens take their own Escape.
+    if (escapeHeld() && !menus_.title.visible && !netScreen_.shown() && !(net_ && !net_->stopped.empty())) {
         if (menus_.skirmish.visible || frontEnd_.creditsShown) {
             menus_.title.visible = true;
             menus_.skirmish.visible = false;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/NetworkSettings.h"
+#include "net/Messages.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
 #include "world/Overlays.h"
@@ -38,6 +40,42 @@ app::CommandLine gameCommandLine(std::string program, GameOptions& into) {
         [battle](std::size_t i) {
             battle().difficulty = i == 0 ? kDifficultyEasy : i == 1 ? kDifficultyAverage : kDifficultyHard;
         });
+    line.flag("--host", "host a network battle: open the host's lobby", into.host);
+    line.option("--join", "ADDRESS[:PORT]", "join the network battle at ADDRESS, ready to fight",
+                [&into](const std::string& value, std::string& why) {
+                    std::string address = value;
+                    if (const std::size_t colon = address.rfind(':'); colon != std::string::npos) {
+                        if (!app::parsePort(address.substr(colon + 1), into.port)) {
+                            why = "the port after ':' is not a number from 1 to 65535";
+                            return false;
+                        }
+                        address.resize(colon);
+                    }
+                    if (address.empty() || address.size() > app::kMaxAddress) {
+                        why = "not an address";
+                        return false;
+                    }
+                    into.join = address;
+                    return true;
+                });
+    line.option("--port", "PORT", "the UDP port to host on or join (27315)",
+                [&into](const std::string& value, std::string& why) {
+                    if (!app::parsePort(value, into.port)) {
+                        why = "not a number from 1 to 65535";
+                        return false;
+                    }
+                    return true;
+                });
+    line.option("--name", "NAME", "the player's name in a network battle",
+                [&into](const std::string& value, std::string& why) {
+                    const std::string clean = net::cleanName(value);
+                    if (value.empty() || value.size() > app::kMaxPlayerName) {
+                        why = "a name of 1 to 24 characters is wanted";
+                        return false;
+                    }
+                    into.name = clean;
+                    return true;
+                });
     line.option("--replay", "FILE", "watch a recorded battle; the game ends with it",
                 [&into](const std::string& value, std::string& why) {
                     if (value.empty()) {
@@ -58,6 +96,30 @@ std::optional<int> readGameCommandLine(const std::string& program, const std::ve
         return status;
     if (options.replay && line.given("--battlefield"))
         return line.refuse("--replay and --battlefield cannot be used together", err);
+    const bool joining = line.given("--join");
+    if (options.host && joining)
+        return line.refuse("--host and --join cannot be used together", err);
+    if (options.host || joining) {
+        if (line.given("--battlefield") || options.replay)
+            return line.refuse(std::string(options.host ? "--host" : "--join") +
+                                   " cannot be used with --battlefield or --replay",
+                               err);
+        if (line.given("--difficulty"))
+            return line.refuse("--difficulty goes with --battlefield; a host chooses it on the Host screen",
+                               err);
+        NetStart start;
+        start.host = options.host;
+        start.address = options.join;
+        start.port = options.port;
+        start.name = options.name;
+        if (line.given("--side") && options.direct)
+            start.side = options.direct->team;
+        options.direct.reset();
+        options.network = start;
+        return std::nullopt;
+    }
+    if (line.given("--port") || line.given("--name"))
+        return line.refuse("--port and --name go with --host or --join", err);
     // Without --battlefield there is no battle for --side and --difficulty to shape.
     if (!line.given("--battlefield"))
         options.direct.reset();

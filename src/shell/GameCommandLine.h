@@ -7,12 +7,19 @@
 
 #include "app/CommandLine.h"
 #include "shell/DirectBattle.h"
+#include "shell/NetStart.h"
 
 namespace shell {
 
 struct GameOptions {
     std::optional<DirectBattle> direct;  // --battlefield FILE [--side ...] [--difficulty ...]
     std::optional<std::string> replay;   // --replay FILE
+    std::optional<NetStart> network;     // --host [--port P] or --join ADDRESS[:PORT] [--side] [--name]
+    // Read before they are given to the battle or the network.
+    bool host = false;
+    std::string join;
+    std::uint16_t port = 0;
+    std::optional<std::string> name;
 };
 
 // The game's options, read into `into` (which must outlive the command line's read()).

@@ -46,6 +46,7 @@ bool GameProgram::start(std::string& error) {
     battle_.equip(assets_, &sounds_, config_);
     menus_.build(assets_, config_.width, config_.height);
     replayScreen_.build(assets_, config_.width, config_.height);
+    netScreen_.build(assets_, config_.width, config_.height);
 
     timer_.start(20.0f, platform_.clock);
 
@@ -58,6 +59,8 @@ bool GameProgram::start(std::string& error) {
         startDirectBattle();
     else
         startMenuBattle();
+    if (netStart_)
+        startFromCommandLine();
     weather_.init(config_.width, config_.height);
     // Watching starts from the replay's own weather, so after the weather's start.
     if (playback_)
@@ -110,8 +113,12 @@ void GameProgram::runFrame() {
         runWatchFrame();
     } else {
         runReplayScreen();
+        runNetScreens();
         runFrontEnd();
-        runRecordedFrame();
+        if (netBattle())
+            runNetBattleFrame();
+        else
+            runRecordedFrame();
     }
     rumbleOnHits();
 
@@ -126,6 +133,8 @@ void GameProgram::clearBattle() {
 
 void GameProgram::startMenuBattle() {
     keepReplay();
+    endNetwork("The host has left the battle.");
+    netScreen_.hide();
     if (config_.music) {
         music_.stop();
         music_.open(kTitleMusicFile);
@@ -196,7 +205,8 @@ void GameProgram::playEntry(const audio::PlaylistEntry* entry) {
 
 bool GameProgram::battleAdvances() const {
     return !menus_.title.visible && !menus_.skirmish.visible && !menus_.pause.visible &&
-           !frontEnd_.battleAbandoned && !frontEnd_.creditsShown && !replayScreen_.shown();
+           !frontEnd_.battleAbandoned && !frontEnd_.creditsShown && !replayScreen_.shown() &&
+           !netScreen_.shown();
 }
 
 BattleOutcome GameProgram::outcome() const {
@@ -209,9 +219,11 @@ void GameProgram::shutdown() {
     started_ = false;
     // A battle left by closing the window or by a signal keeps its record up to here.
     keepReplay();
+    endNetwork("The host has left the battle.");
     clearBattle();
     menus_.clear();
     replayScreen_.clear();
+    netScreen_.clear();
     battle_.terrain.clear();
     battle_.backOverlays.clear();
     battle_.frontOverlays.clear();

@@ -9,6 +9,7 @@
 
 #include "app/Config.h"
 #include "app/FrameTimer.h"
+#include "app/NetworkSettings.h"
 #include "audio/MusicPlayer.h"
 #include "audio/Playlist.h"
 #include "audio/SoundEffects.h"
@@ -16,6 +17,7 @@
 #include "input/Actions.h"
 #include "input/Bindings.h"
 #include "input/InputDevices.h"
+#include "input/LineEntry.h"
 #include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "platform/DrawDevice.h"
@@ -36,6 +38,8 @@
 #include "shell/FrontEnd.h"
 #include "shell/GameBattle.h"
 #include "shell/MapPreview.h"
+#include "shell/NetPlay.h"
+#include "shell/NetScreen.h"
 #include "shell/ReplayScreen.h"
 #include "shell/Weather.h"
 #include "world/MapListing.h"
@@ -118,6 +122,21 @@ class GameProgram {
     // The newest replay kept, for tests and scripts.
     const std::string& lastReplayFile() const { return lastReplayFile_; }
 
+    // Network play. Before start(): the network settings and the file they are kept in, and,
+    // from the command line, a battle to host or join straight away.
+    void setNetworkSettings(app::NetworkSettings settings, std::string path);
+    void setNetStart(NetStart start) { netStart_ = std::move(start); }
+    // Opens the host's lobby on the form's battlefield and port; false with the reason in `error`.
+    bool hostNetworkBattle(std::string& error);
+    // Connects to a host and opens the lobby; `ready` marks this player ready once the
+    // battlefield is here. False with the reason in `error`.
+    bool joinNetworkBattle(const std::string& address, std::uint16_t port, bool ready, std::string& error);
+    // The host's "Start": every player begins the battle. False when not hosting or not all ready.
+    bool startNetworkBattle();
+    const NetPlay* network() const { return net_.get(); }
+    NetScreen& netScreen() { return netScreen_; }
+    NetForm& netForm() { return netForm_; }
+
     // True when the battle runs this frame: no menu, no credits, not abandoned.
     bool battleAdvances() const;
     BattleOutcome outcome() const;
@@ -183,6 +202,21 @@ class GameProgram {
     // Bits of the frame record a class button adds while the player waits for a soldier.
     std::uint8_t classChoiceKeys() const;
 
+    // Network play (NetFrame.cpp).
+    void startFromCommandLine();
+    void runNetScreens();
+    void runNetForm();
+    void runLobby();
+    void showLobby();
+    void beginNetBattle(const net::Start& start);
+    void runNetBattleFrame();
+    void applyNetStep(const net::Step& step);
+    void endNetwork(const std::string& reason);
+    void drawNetTexts();
+    void saveNetworkSettings();
+    bool netBattle() const { return net_ && net_->inBattle; }
+    std::uint32_t netClock() const { return platform_.clock.ticks(); }
+
     // Replays (ReplayFrame.cpp).
     void beginRecording(const std::string& fileName, const replay::GeneratorState& beforeLoad);
     void runRecordedFrame();
@@ -239,6 +273,17 @@ class GameProgram {
     ReplayScreen replayScreen_;
     bool listEscapeDown_ = false;  // Escape closes the list once per press
     std::array<bool, 8> watchKeysDown_{};
+
+    NetScreen netScreen_;
+    NetForm netForm_;
+    NetScreen::Field netEditing_ = NetScreen::Field::None;
+    input::LineEntry netEntry_{input::LineEntry::Kind::Name, app::kMaxPlayerName};
+    std::string netStatus_;
+    app::NetworkSettings netSettings_;
+    std::string netSettingsPath_;
+    std::optional<NetStart> netStart_;
+    std::unique_ptr<NetPlay> net_;
+    bool netEscapeDown_ = false;
 
     input::Controls controls_;
     input::ActionTracker actions_;

@@ -92,6 +92,8 @@ void GameProgram::stepMenus() {
     std::vector<const render::MenuItem*> items;
     if (replayScreen_.shown()) {
         collectButtons(replayScreen_.list, boxes, items);
+    } else if (netScreen_.shown()) {
+        collectButtons(netScreen_.panel, boxes, items);
     } else {
         collectButtons(menus_.title, boxes, items);
         collectButtons(replayScreen_.extras, boxes, items);

@@ -354,7 +354,9 @@ void GameProgram::openReplayList() {
 
 void GameProgram::runReplayScreen() {
     // Below the title panel, whenever the title is up and battles are recorded.
-    replayScreen_.extras.visible = menus_.title.visible && !replayFolder_.empty();
+    replayScreen_.extras.visible = menus_.title.visible;
+    if (replayScreen_.replaysItem)
+        replayScreen_.replaysItem->visible = !replayFolder_.empty();
     if (replayScreen_.replaysItem && clickedItem(replayScreen_.extras, input_) == replayScreen_.replaysItem) {
         openReplayList();
         input_.leftClicked = 0;

@@ -91,8 +91,10 @@ void ReplayScreen::build(GameAssets& assets, int width, int height) {
     const int halfW = width / 2;
     const int halfH = height / 2;
     // Below the title panel, which spans halfH - 40 to halfH + 40.
-    setUpPanel(extras, assets, static_cast<float>(halfW - 75), static_cast<float>(halfH + 55), 150.0f, 35.0f);
+    setUpPanel(extras, assets, static_cast<float>(halfW - 75), static_cast<float>(halfH + 55), 150.0f, 75.0f);
     replaysItem = addStyled(extras, assets, 10, 10, Style::Button, "Replays");
+    hostItem = addStyled(extras, assets, 10, 30, Style::Button, "Host");
+    joinItem = addStyled(extras, assets, 10, 50, Style::Button, "Join");
     const float h = 60.0f + kRowStep * kRowsPerPage;
     width_ = kPanelWidth;
     setUpPanel(list, assets, static_cast<float>(halfW) - kPanelWidth / 2,
@@ -103,7 +105,7 @@ void ReplayScreen::build(GameAssets& assets, int width, int height) {
 void ReplayScreen::clear() {
     extras.clearItems();
     list.clearItems();
-    replaysItem = caption_ = back_ = older_ = newer_ = nullptr;
+    replaysItem = hostItem = joinItem = caption_ = back_ = older_ = newer_ = nullptr;
     rows_.clear();
     entries_.clear();
 }

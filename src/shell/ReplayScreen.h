@@ -1,6 +1,7 @@
 #pragma once
-// Beside the title screen's own panel: a panel of its own below it with "Replays", and the
-// Replays screen that lists the recorded battles, newest first, to be watched again.
+// Beside the title screen's own panel: a panel of its own below it with "Replays" (and the
+// network's "Host" and "Join"), and the Replays screen that lists the recorded battles, newest
+// first, to be watched again.
 #include <string>
 #include <vector>
 
@@ -23,9 +24,12 @@ class ReplayScreen {
   public:
     static constexpr int kRowsPerPage = 8;
 
-    // The panel below the title panel, shown with it.
+    // The panel below the title panel, shown with it: "Replays", then the network's "Host" and
+    // "Join".
     render::Menu extras;
     render::MenuItem* replaysItem = nullptr;
+    render::MenuItem* hostItem = nullptr;
+    render::MenuItem* joinItem = nullptr;
     // The list.
     render::Menu list;
 

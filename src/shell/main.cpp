@@ -84,6 +84,15 @@ int main(int argc, char** argv) {
     game.setGamepads(&platform->gamepads());
     // Every battle fought is kept in "Replays" beside the settings; a replay watched is not.
     game.setReplays("Replays", VELMORA_VERSION);
+    // The network screens' settings live beside config.cfg, in a file of their own.
+    std::string networkProblem;
+    game.setNetworkSettings(app::readNetworkSettings(app::kNetworkSettingsFile, networkProblem),
+                            app::kNetworkSettingsFile);
+    if (!networkProblem.empty())
+        std::fprintf(stderr, "%s: %s: %s; using the defaults for what did not read\n", name.c_str(),
+                     app::kNetworkSettingsFile, networkProblem.c_str());
+    if (options.network)
+        game.setNetStart(*options.network);
     if (direct)
         game.setDirectBattle(*direct);
     if (watched) {

@@ -121,4 +121,35 @@ TEST(Sessions, TheHostRefusesOtherVersionsAndIgnoresWhatItCannotRead) {
     EXPECT_EQ(host.players()[1].name, "Ann");
 }
 
+// A game's clock has run for a long while before a battle starts; its players count as heard
+// from at the start, not as silent since the clock began.
+TEST(Sessions, APlayerIsNotStalledByTheTimeBeforeTheBattle) {
+    std::string error;
+    auto listening = Transport::listen(0, 2, "127.0.0.1", error);
+    ASSERT_TRUE(listening) << error;
+    const std::uint16_t port = listening->port();
+    HostSettings settings;
+    settings.gameVersion = "2.1.0";
+    constexpr std::uint32_t kLater = 600'000;
+    HostSession host(std::move(listening), settings, kLater);
+    PeerSession peer(Transport::connect("127.0.0.1", port, error),
+                     Hello{kProtocolVersion, "2.1.0", "Ann", Side::Axis});
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until && !(host.players().size() == 2 && host.peersReady())) {
+        host.pump(kLater + 100, 1);
+        peer.pump(kLater + 100, 0);
+        if (peer.lobby())
+            peer.setReady(true);
+    }
+    ASSERT_EQ(host.players().size(), 2u);
+    ASSERT_TRUE(host.peersReady());
+    host.start({});
+    host.pump(kLater + 200, 0);
+    EXPECT_TRUE(host.takeLines().empty());
+    EXPECT_TRUE(host.lockstep()->human(1));
+    // Silent for longer than a player may be: now he is passed to the computer.
+    host.pump(kLater + 200 + kStallMs + 1, 0);
+    EXPECT_FALSE(host.lockstep()->human(1));
+}
+
 }  // namespace

@@ -71,6 +71,12 @@ KeyScancodes fixedKey(int vk) {
             return K{SDL_SCANCODE_LALT};  // left Menu
         case 0xA5:
             return K{SDL_SCANCODE_RALT};  // right Menu
+        case vk::OemSemicolon:
+            return K{SDL_SCANCODE_SEMICOLON};
+        case vk::OemMinus:
+            return K{SDL_SCANCODE_MINUS};
+        case vk::OemPeriod:
+            return K{SDL_SCANCODE_PERIOD};
         default:
             break;
     }
