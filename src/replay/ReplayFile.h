@@ -14,10 +14,8 @@
 namespace replay {
 
 // The layout's own number, written after the magic. A reader refuses every other number.
-inline constexpr std::uint16_t kFormatVersion = 2;
+inline constexpr std::uint16_t kFormatVersion = 3;
 
-// Generator jumps are draws outside the battle (a new music track): a few per hour.
-inline constexpr std::size_t kMaxJumps = 65'536;
 // The decompressed part (header, frames, jumps, checkpoints). The largest replay within the other
 // bounds stays below it; a writer refuses anything larger.
 inline constexpr std::size_t kMaxBodyBytes = 192u << 20;

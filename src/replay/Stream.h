@@ -42,15 +42,16 @@ inline constexpr std::uint8_t kPaused = 2;     // the pause menu was shown this 
 inline constexpr std::uint8_t kAbandoned = 4;  // the player had left the battle (pause menu Exit)
 
 // A draw from the shared generator made outside the battle (the music's play list) before a
-// frame's battle part: the generator is set to `state` before frame `frame` runs.
+// frame's battle part: the generator is set to `state` before frame `frame` runs. In a network
+// replay `frame` counts the battle's steps.
 struct GeneratorJump {
     std::uint32_t frame = 0;
     GeneratorState state{};
     bool operator==(const GeneratorJump&) const = default;
 };
 
-// A digest of the whole battle's state after frame `frame`, `battleTime` time units into the
-// battle.
+// A digest of the whole battle's state after frame `frame` (in a network replay, after step
+// `frame`), `battleTime` time units into the battle.
 struct Checkpoint {
     std::uint32_t frame = 0;
     double battleTime = 0.0;
@@ -76,8 +77,9 @@ struct Summary {
     std::int32_t alliedLosses = 0;
     std::int32_t axisLosses = 0;
     double battleTime = 0.0;      // time units of battle (advancing frames only)
-    std::uint32_t frames = 0;     // frames recorded
+    std::uint32_t frames = 0;     // frames recorded (a network replay: steps)
     std::int64_t recordedAt = 0;  // seconds since 1970, when the battle started
+    std::uint8_t seats = 0;       // a network battle's players; 0 for a battle of one player
     bool operator==(const Summary&) const = default;
 };
 
@@ -95,12 +97,49 @@ struct Header {
     bool operator==(const Header&) const = default;
 };
 
+// A network battle: the people in it, each steering a soldier of his side.
+struct Seat {
+    std::string name;
+    std::uint8_t side = 0;  // 0 Allied, 1 Axis
+    bool operator==(const Seat&) const = default;
+};
+
+// One seat's requests for one step. The aim is a point on the battlefield.
+struct SeatInput {
+    float aimX = 0.0f;
+    float aimY = 0.0f;
+    std::uint8_t buttons = 0;        // kLeftHeld | kLeftClicked | kRightHeld
+    std::uint8_t keys = 0;           // kKeyLeft | kKeyRight | kKeyDown | kKeyUp
+    std::uint8_t selectedClass = 0;  // the respawn choice, 0..kMaxSeatClass
+    bool operator==(const SeatInput&) const = default;
+};
+inline constexpr std::uint8_t kMaxSeatClass = 4;
+// Aim points beyond this are no place on any battlefield.
+inline constexpr float kMaxAim = 1.0e6f;
+// A step longer than this is no step of a battle.
+inline constexpr float kMaxStepElapsed = 10.0f;
+
+// One step of a network battle, as the host sent it to everyone.
+struct SeatStep {
+    float elapsed = 1.0f;            // time units
+    std::uint32_t ticks = 0;         // the host's millisecond clock
+    std::uint8_t computerSeats = 0;  // bit per seat: passed to the computer
+    std::vector<SeatInput> inputs;   // one per seat, in seat order
+    bool operator==(const SeatStep&) const = default;
+};
+
 struct Replay {
     Summary summary;
     Header header;
-    std::vector<FrameInput> frames;
-    std::vector<GeneratorJump> jumps;     // in frame order
-    std::vector<Checkpoint> checkpoints;  // in frame order
+    std::vector<FrameInput> frames;       // a battle of one player; empty in a network replay
+    std::vector<GeneratorJump> jumps;     // in frame (step) order
+    std::vector<Checkpoint> checkpoints;  // in frame (step) order
+    // A network battle (seats not empty): its seats, the seat the recording machine played (-1:
+    // a host that plays none) and its steps.
+    std::vector<Seat> seats;
+    std::int32_t viewSeat = -1;
+    std::vector<SeatStep> steps;
+    bool network() const { return !seats.empty(); }
     bool operator==(const Replay&) const = default;
 };
 
@@ -109,5 +148,28 @@ inline constexpr std::size_t kMaxBattlefieldBytes = 8u << 20;
 inline constexpr std::size_t kMaxFrames = 3'000'000;  // over 8 hours at 100 frames a second
 inline constexpr std::size_t kMaxWeatherValues = 5 * 4096;
 inline constexpr std::size_t kMaxTextBytes = 255;  // versions, names, theme directory
+// Generator jumps are draws outside the battle (a new music track): a few per hour.
+inline constexpr std::size_t kMaxJumps = 65'536;
+inline constexpr std::size_t kMaxSeats = 8;
+inline constexpr std::size_t kMaxSteps = 720'000;  // four hours at 50 steps a second
+
+// Whether a replay holds this input: aim finite and within kMaxAim, known bits and class.
+inline bool seatInputFits(const SeatInput& in) {
+    return in.aimX >= -kMaxAim && in.aimX <= kMaxAim && in.aimY >= -kMaxAim && in.aimY <= kMaxAim &&
+           in.buttons <= 7 && in.keys <= 15 && in.selectedClass <= kMaxSeatClass;
+}
+
+// Whether a replay of `seats` seats holds this step: a length within (0, kMaxStepElapsed], an
+// input for each seat that fits, and the computer's seats among them.
+inline bool seatStepFits(const SeatStep& step, std::size_t seats) {
+    if (!(step.elapsed > 0.0f && step.elapsed <= kMaxStepElapsed) || step.inputs.size() != seats ||
+        seats > kMaxSeats || (step.computerSeats >> seats) != 0)
+        return false;
+    for (const SeatInput& in : step.inputs) {
+        if (!seatInputFits(in))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace replay
