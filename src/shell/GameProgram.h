@@ -119,6 +119,8 @@ class GameProgram {
     std::uint64_t battleDigest() const;
     // Ends the battle's record, if one is running, and keeps it in the replay folder.
     void keepReplay();
+    // Keeps a network battle's record in the replay folder, if it holds any step.
+    void keepNetReplay();
     // The newest replay kept, for tests and scripts.
     const std::string& lastReplayFile() const { return lastReplayFile_; }
 
@@ -211,6 +213,8 @@ class GameProgram {
     void beginNetBattle(const net::Start& start);
     void runNetBattleFrame();
     void applyNetStep(const net::Step& step);
+    // One step of a battle of seats on this machine's battle; the digest when it is a digest step.
+    std::optional<std::uint64_t> advanceSeatStep(NetPlay& n, const net::Step& step);
     void endNetwork(const std::string& reason);
     void drawNetTexts();
     void saveNetworkSettings();
@@ -219,6 +223,7 @@ class GameProgram {
 
     // Replays (ReplayFrame.cpp).
     void beginRecording(const std::string& fileName, const replay::GeneratorState& beforeLoad);
+    void keepRecord(const replay::Replay& record);
     void runRecordedFrame();
     void runWatchFrame();
     void startReplayBattle();

@@ -3,6 +3,7 @@
 // the music, the weather and the menus may draw from rand() as they please in between.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -472,6 +473,19 @@ void GameProgram::beginNetBattle(const net::Start& start) {
     n.seats = std::make_unique<net::Seats>(n.players);
     n.seats->raiseCaps(battle_.allied, battle_.axis);
     n.generator = random_.capture();
+    if (!replayFolder_.empty()) {
+        net::RecordStart record;
+        record.gameVersion = version_;
+        record.battlefieldName = fs::path(n.battlefieldName).filename().string();
+        record.battlefield = n.battlefield;
+        record.themeDirectory = battle_.settings.themeDirectory;
+        record.difficulty = n.difficulty;
+        record.weather = n.weather;
+        record.start = start;
+        record.viewSeat = n.mySeat;
+        record.recordedAt = static_cast<std::int64_t>(std::time(nullptr));
+        n.recorder.begin(record);
+    }
 
     n.inBattle = true;
     n.stepsDone = 0;
@@ -490,6 +504,18 @@ void GameProgram::beginNetBattle(const net::Start& start) {
 
 void GameProgram::applyNetStep(const net::Step& step) {
     NetPlay& n = *net_;
+    n.recorder.step(step);
+    const std::optional<std::uint64_t> digest = advanceSeatStep(n, step);
+    if (!digest)
+        return;
+    n.recorder.digest(step.step, *digest);
+    if (n.host)
+        n.host->ownDigest({step.step, *digest});
+    else
+        n.peer->sendDigest({step.step, *digest});
+}
+
+std::optional<std::uint64_t> GameProgram::advanceSeatStep(NetPlay& n, const net::Step& step) {
     random_.restore(step.jumps.empty() ? n.generator : step.jumps.back());
     battle::BattleScene scene = battle_.scene();
     const int halfW = config_.width / 2;
@@ -516,14 +542,9 @@ void GameProgram::applyNetStep(const net::Step& step) {
     playerSoldier_ = n.seats->soldier(n.mySeat);
     battleTime_ += static_cast<double>(step.elapsed);
     ++n.stepsDone;
-    if (step.step % net::kDigestEvery == net::kDigestEvery - 1) {
-        const std::uint64_t digest = replay::battleDigest(
-            {battle_.allied, battle_.axis, battle_.effects, battle_.objects, 0.0f, 0.0f});
-        if (n.host)
-            n.host->ownDigest({step.step, digest});
-        else
-            n.peer->sendDigest({step.step, digest});
-    }
+    if (step.step % net::kDigestEvery != net::kDigestEvery - 1)
+        return std::nullopt;
+    return replay::battleDigest({battle_.allied, battle_.axis, battle_.effects, battle_.objects, 0.0f, 0.0f});
 }
 
 void GameProgram::runNetBattleFrame() {
@@ -640,6 +661,7 @@ void GameProgram::drawNetTexts() {
 void GameProgram::endNetwork(const std::string& reason) {
     if (!net_)
         return;
+    keepNetReplay();
     if (net_->host)
         net_->host->close(reason);
     else if (net_->peer)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "net/BattleRecord.h"
 #include "net/Seats.h"
 #include "net/Session.h"
 #include "replay/Stream.h"
@@ -37,9 +38,10 @@ struct NetPlay {
     int mySeat = 0;
     replay::GeneratorState generator{};  // the battle's draws, kept apart from the music's and weather's
     std::uint32_t stepsDone = 0;
-    std::uint32_t dueMs = 0;   // the host: battle time owed to the players
-    std::uint32_t lastMs = 0;  // the clock at the last frame
-    std::string stopped;       // why the battle stopped for this machine (host left, out of sync)
+    std::uint32_t dueMs = 0;       // the host: battle time owed to the players
+    std::uint32_t lastMs = 0;      // the clock at the last frame
+    std::string stopped;           // why the battle stopped for this machine (host left, out of sync)
+    net::BattleRecorder recorder;  // the battle as this machine fought it, kept as a replay
 
     struct Line {
         std::string text;

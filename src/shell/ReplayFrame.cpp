@@ -133,8 +133,27 @@ void GameProgram::keepReplay() {
                                     : frontEnd_.battleAbandoned ? replay::Outcome::Abandoned
                                                                 : replay::Outcome::Unfinished;
     const replay::Replay record = recorder_.finish(outcome, battle_.allied.losses, battle_.axis.losses);
-    if (record.frames.empty())
+    if (!record.frames.empty())
+        keepRecord(record);
+}
+
+void GameProgram::keepNetReplay() {
+    if (!net_ || !net_->recorder.recording())
         return;
+    const bool alliedLost = battle_.allied.isBeaten();
+    const bool axisLost = battle_.axis.isBeaten();
+    const replay::Outcome outcome = alliedLost && axisLost      ? replay::Outcome::BothLost
+                                    : alliedLost                ? replay::Outcome::AxisWon
+                                    : axisLost                  ? replay::Outcome::AlliedWon
+                                    : frontEnd_.battleAbandoned ? replay::Outcome::Abandoned
+                                                                : replay::Outcome::Unfinished;
+    net_->recorder.end(outcome, battle_.allied.losses, battle_.axis.losses, battleTime_);
+    const replay::Replay record = net_->recorder.take();
+    if (!record.steps.empty() && !replayFolder_.empty())
+        keepRecord(record);
+}
+
+void GameProgram::keepRecord(const replay::Replay& record) {
     std::error_code ignored;
     fs::create_directories(replayFolder_, ignored);
     const std::string path =
