@@ -4,12 +4,24 @@
 
 namespace replay {
 
-const FrameInput& Playback::nextFrame(std::optional<GeneratorState>& jump) {
+void Playback::takeJump(std::optional<GeneratorState>& jump) {
     jump.reset();
     while (jump_ < replay_.jumps.size() && replay_.jumps[jump_].frame < frame_)
         ++jump_;
-    if (jump_ < replay_.jumps.size() && replay_.jumps[jump_].frame == frame_)
+    // Several draws before one frame leave the generator at the last.
+    while (jump_ < replay_.jumps.size() && replay_.jumps[jump_].frame == frame_)
         jump = replay_.jumps[jump_++].state;
+}
+
+const SeatStep& Playback::nextStep(std::optional<GeneratorState>& jump) {
+    takeJump(jump);
+    const SeatStep& step = replay_.steps[frame_++];
+    battleTime_ += static_cast<double>(step.elapsed);
+    return step;
+}
+
+const FrameInput& Playback::nextFrame(std::optional<GeneratorState>& jump) {
+    takeJump(jump);
     const FrameInput& input = replay_.frames[frame_++];
     if (input.flags & kAdvances)
         battleTime_ += static_cast<double>(input.elapsed);

@@ -1,5 +1,6 @@
 #pragma once
-// Plays a record back frame by frame and checks the battle against its digests.
+// Plays a record back frame by frame (a network battle's: step by step) and checks the battle
+// against its digests.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,13 +15,21 @@ class Playback {
 
     const Replay& replay() const { return replay_; }
     std::uint32_t frame() const { return frame_; }
-    bool finished() const { return frame_ >= replay_.frames.size(); }
+    // Frames, or a network battle's steps.
+    std::size_t length() const { return replay_.network() ? replay_.steps.size() : replay_.frames.size(); }
+    bool finished() const { return frame_ >= length(); }
+    // The time units of frame (or step) `index`, whether or not the battle advanced in it.
+    float elapsedAt(std::size_t index) const {
+        return replay_.network() ? replay_.steps[index].elapsed : replay_.frames[index].elapsed;
+    }
     // Battle time reached so far, in time units.
     double battleTime() const { return battleTime_; }
 
     // The next frame's input, and the generator state to take before its battle part (set
     // when the record has a jump there). Not to be called once finished.
     const FrameInput& nextFrame(std::optional<GeneratorState>& jump);
+    // The same for a network battle's replay: the next step.
+    const SeatStep& nextStep(std::optional<GeneratorState>& jump);
     // After that frame's battle part: checks the digest when the record has one for this frame.
     // False on a mismatch, with the message in `error` ("... at 1:23").
     bool frameEnds(const std::function<std::uint64_t()>& digest, std::string& error);
@@ -29,6 +38,7 @@ class Playback {
     void rewind();
 
   private:
+    void takeJump(std::optional<GeneratorState>& jump);
     Replay replay_;
     std::uint32_t frame_ = 0;
     std::size_t jump_ = 0;

@@ -221,6 +221,9 @@ void GameProgram::drawFrame() {
         drawTitleTexts(assets_, W);
     else
         drawScreenTexts(frontEnd_, menus_, outcome(), assets_, W, H);
+    // A battle of several players names them.
+    if (net_ && net_->seats)
+        drawNetTexts();
     if (device)
         drawFade(*device, fadeAlpha_, timer_.elapsed, W, H);
     render::markLayer(layerMarks_, "texts and fade");

@@ -227,6 +227,7 @@ class GameProgram {
     void runRecordedFrame();
     void runWatchFrame();
     void startReplayBattle();
+    void startNetReplayBattle();
     void runReplayScreen();
     void openReplayList();
     void skipReplay(double timeUnits);

@@ -539,7 +539,7 @@ std::optional<std::uint64_t> GameProgram::advanceSeatStep(NetPlay& n, const net:
     battle_.draw(graphics_.device(), static_cast<int>(camera_.x), static_cast<int>(camera_.y), nullptr);
     graphics_.setDrawsDiscarded(false);
     n.generator = random_.capture();
-    playerSoldier_ = n.seats->soldier(n.mySeat);
+    playerSoldier_ = n.mySeat >= 0 ? n.seats->soldier(n.mySeat) : nullptr;
     battleTime_ += static_cast<double>(step.elapsed);
     ++n.stepsDone;
     if (step.step % net::kDigestEvery != net::kDigestEvery - 1)
@@ -614,7 +614,6 @@ void GameProgram::runNetBattleFrame() {
     moveCamera(frame);
     moveWeather(frame);
     drawFrame();
-    drawNetTexts();
     const float dt = timer_.elapsed;
     n.namesShown = std::max(0.0f, n.namesShown - dt);
     for (NetPlay::Line& line : n.lines)
@@ -656,6 +655,41 @@ void GameProgram::drawNetTexts() {
             assets_.smallFont.draw(cx, cy + 5.0f, kNetText, line, true);
         }
     }
+}
+
+void GameProgram::startNetReplayBattle() {
+    const replay::Replay& record = playback_->replay();
+    watchError_.clear();
+    watchBudget_ = 0.0f;
+    clearBattle();
+    menus_.title.visible = false;
+    menus_.skirmish.visible = false;
+    menus_.pause.visible = false;
+    frontEnd_.creditsShown = false;
+    net_ = std::make_unique<NetPlay>();
+    NetPlay& n = *net_;
+    n.players = net::playersOf(record);
+    n.mySeat = record.viewSeat;
+    n.difficulty = record.summary.difficulty;
+    n.weather = record.summary.weather;
+    frontEnd_.team = record.summary.side == 0 ? kTeamAllied : kTeamAxis;
+    frontEnd_.difficulty = n.difficulty;
+    frontEnd_.weatherEnabled = n.weather;
+    // As every machine started it.
+    random_.restore(record.header.generator);
+    battle_.loadText(record.header.battlefield, assets_);
+    battle_.terrain.updateMaxX();
+    battle_.terrain.updateMinY();
+    placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
+    clampCamera(camera_, config_.width, config_.height, battle_.terrain.maxX);
+    battle_.start(battle::Side::Allied, static_cast<battle::Difficulty>(std::clamp<int>(n.difficulty, 0, 2)));
+    n.seats = std::make_unique<net::Seats>(n.players);
+    n.seats->raiseCaps(battle_.allied, battle_.axis);
+    n.generator = random_.capture();
+    frontEnd_.battleAbandoned = false;
+    fadeAlpha_ = 255.0f;
+    battleTime_ = 0.0;
+    input_.leftClicked = 0;
 }
 
 void GameProgram::endNetwork(const std::string& reason) {

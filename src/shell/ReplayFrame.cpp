@@ -171,11 +171,9 @@ void GameProgram::keepRecord(const replay::Replay& record) {
 
 bool GameProgram::canWatch(const replay::Replay& record, const app::GameConfig& config, std::string& error) {
     const replay::Header& header = record.header;
-    if (record.network()) {
-        // Its steps go through the seats, not through this frame's devices.
-        error = "it is a network battle's replay, which the game does not show yet";
-        return false;
-    }
+    // A network battle's camera and weather are the watcher's own: any screen will do.
+    if (record.network())
+        return true;
     if (header.screenWidth != config.width || header.screenHeight != config.height) {
         // The battle's culling, camera and weather follow the screen's size.
         error = "it was recorded at a screen of " + std::to_string(header.screenWidth) + " x " +
@@ -205,6 +203,10 @@ void GameProgram::startReplayBattle() {
     const replay::Header& header = playback_->replay().header;
     const replay::Summary& summary = playback_->replay().summary;
     playback_->rewind();
+    if (playback_->replay().network()) {
+        startNetReplayBattle();
+        return;
+    }
     watchError_.clear();
     watchBudget_ = 0.0f;
     clearBattle();
@@ -247,6 +249,27 @@ bool GameProgram::advanceReplay(int frames, bool drawLast) {
             break;
         }
         std::optional<replay::GeneratorState> jump;
+        if (playback_->replay().network()) {
+            const std::uint32_t number = playback_->frame();
+            const net::Step step = net::fromReplay(playback_->nextStep(jump), number);
+            if (jump)
+                net_->generator = *jump;
+            const std::optional<std::uint64_t> digest = advanceSeatStep(*net_, step);
+            replay::FrameInput still;
+            still.moveX = input_.moveX;
+            still.moveY = input_.moveY;
+            moveCamera(still);
+            moveWeather(still);
+            if (drawLast && i == frames - 1) {
+                drawFrame();
+                drawn = true;
+            }
+            if (!playback_->frameEnds([&] { return digest.value_or(0); }, watchError_)) {
+                going = false;
+                break;
+            }
+            continue;
+        }
         const replay::FrameInput& frame = playback_->nextFrame(jump);
         // Whatever drew from rand() outside the battle since the last frame (the music) is undone.
         random_.restore(jump ? *jump : watchGenerator_);
@@ -316,11 +339,10 @@ void GameProgram::runWatchFrame() {
     int frames = 0;
     if (watchSpeed_ > 0 && watchError_.empty()) {
         watchBudget_ += timer_.elapsed * static_cast<float>(watchSpeed_);
-        const auto& recorded = playback_->replay().frames;
-        for (std::uint32_t next = playback_->frame();
-             next < recorded.size() && frames < kMostFramesPerFrame && recorded[next].elapsed <= watchBudget_;
+        for (std::size_t next = playback_->frame(); next < playback_->length() && frames < kMostFramesPerFrame &&
+                                                    playback_->elapsedAt(next) <= watchBudget_;
              ++next, ++frames)
-            watchBudget_ -= recorded[next].elapsed;
+            watchBudget_ -= playback_->elapsedAt(next);
         if (frames == kMostFramesPerFrame)
             watchBudget_ = 0.0f;
     }

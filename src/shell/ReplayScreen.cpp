@@ -47,6 +47,9 @@ std::string rowLabel(const replay::Summary& s) {
     std::snprintf(text, sizeof text, "%s   %s   %s   %s   %s   %s", date, name.c_str(),
                   s.side == 0 ? "Allied" : "Axis", difficultyName(s.difficulty),
                   outcomeText(s.outcome, s.side == 0), replay::clockText(s.battleTime).c_str());
+    // A network battle says how many fought in it.
+    if (s.seats > 0)
+        return std::string(text) + "   " + std::to_string(s.seats) + " players";
     return text;
 }
 

@@ -211,8 +211,9 @@ TEST_F(NetEndToEnd, HostedAndJoinedThroughTheMenusFoughtToTheEndAndBothReplaysVe
         differ += a[i] != b[i];
         lit += a[i];
     }
+    // The small text's edges over a moving sky light a few pixels more or less.
     EXPECT_GT(lit, 100);
-    EXPECT_LT(differ, lit / 20) << "the two games' losses differ";
+    EXPECT_LT(differ, lit / 4) << "the two games' losses differ";
 
     // Escape back to the titles keeps both replays; then both games close.
     holdKey("Escape");
@@ -224,14 +225,21 @@ TEST_F(NetEndToEnd, HostedAndJoinedThroughTheMenusFoughtToTheEndAndBothReplaysVe
     EXPECT_EQ(host.waitForExit(), 0) << host.errorOutput();
     EXPECT_EQ(join.waitForExit(), 0) << join.errorOutput();
 
+    // Both replays play again as recorded, and both kept the same end: who won, and the losses.
+    std::vector<std::string> ends;
     for (const fs::path& dir : {dir_, joinDir_}) {
         const fs::path replay = replayIn(dir);
         ASSERT_FALSE(replay.empty()) << "no replay kept in " << dir;
         const std::string verified = verify(replay);
-        EXPECT_NE(verified.find("map=Outpost.bfd"), std::string::npos) << verified;
-        EXPECT_NE(verified.find("won"), std::string::npos) << verified;
+        EXPECT_NE(verified.find("map=Outpost.bfd seats=2"), std::string::npos) << verified;
         EXPECT_NE(verified.find("exit=0"), std::string::npos) << verified;
+        const std::size_t from = verified.find("result=");
+        const std::size_t to = verified.find(" seconds=");
+        ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << verified;
+        ends.push_back(verified.substr(from, to - from));
+        EXPECT_NE(ends.back().find("won"), std::string::npos) << verified;
     }
+    EXPECT_EQ(ends[0], ends[1]);
 }
 
 }  // namespace
