@@ -136,9 +136,15 @@ int run(std::uint32_t seconds, netrig::Aim aim) {
     std::printf("aim %s: %u steps (%.0f s of battle) in %.1f s, %u steps without every request\n",
                 aim == netrig::Aim::Held ? "held" : "every step", host.steps, battleSeconds, wall,
                 host.stepsWithoutAll);
-    std::printf("digests: %s on all 8 machines, host compared %u equal, out of sync: %s\n",
-                same ? "equal" : "DIFFERENT", session.lockstep()->matches(),
-                session.outOfSync() ? "yes" : "no");
+    // A seat passed to the computer asks for nothing from then on: the figures would be too low.
+    int humans = 0;
+    for (int seat = 0; seat < net::kMaxPlayers; ++seat)
+        humans += session.lockstep()->human(seat) ? 1 : 0;
+    std::printf(
+        "digests: %s on all 8 machines, host compared %u equal, out of sync: %s; seats still played "
+        "by people: %d, lines shown: %zu\n",
+        same ? "equal" : "DIFFERENT", session.lockstep()->matches(), session.outOfSync() ? "yes" : "no",
+        humans, host.lines.size());
     std::printf("host sent %.0f bytes: %.0f B/s per player per second of battle (%.0f per wall second)\n",
                 hostSent, hostSent / kPeers / battleSeconds, hostSent / kPeers / wall);
     std::printf("players sent (min / median / max): %.0f / %.0f / %.0f B/s per second of battle\n",
@@ -150,7 +156,7 @@ int run(std::uint32_t seconds, netrig::Aim aim) {
     for (auto& p : peers)
         p->session->pump(netrig::msSince(t0), 10);
     fs::remove_all(dir);
-    return same ? 0 : 1;
+    return same && humans == net::kMaxPlayers ? 0 : 1;
 }
 
 }  // namespace

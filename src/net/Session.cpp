@@ -18,7 +18,7 @@ HostSession::HostSession(std::unique_ptr<Transport> transport, HostSettings sett
     : transport_(std::move(transport)),
       settings_(std::move(settings)),
       hash_(battlefieldHash(settings_.battlefield)),
-      nowMs_(nowMs) {
+      lastPumpMs_(nowMs) {
     if (settings_.hostPlays)
         players_.push_back({0, cleanName(settings_.hostName), settings_.hostSide, true});
 }
@@ -78,7 +78,7 @@ void HostSession::setHostSide(Side side) {
 }
 
 void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
-    nowMs_ = nowMs;
+    lastPumpMs_ = nowMs;
     for (NetEvent e = transport_->poll(waitMs); e.type != NetEvent::Type::None; e = transport_->poll(0)) {
         if (e.type == NetEvent::Type::Connected) {
             connected(e.peer, nowMs);
@@ -240,8 +240,8 @@ void HostSession::passToComputer(int seat, const std::string& line) {
 
 Start HostSession::start(const replay::GeneratorState& generator) {
     Start s{generator, players_};
-    // Every player's silence is counted from now, not from the clock's zero.
-    lockstep_.emplace(static_cast<int>(players_.size()), nowMs_, settings_.hostPlays);
+    // Every player counts as heard from at the start: the clock is the host's, not from zero.
+    lockstep_.emplace(static_cast<int>(players_.size()), lastPumpMs_, settings_.hostPlays);
     broadcast(s);
     transport_->flush();
     return s;

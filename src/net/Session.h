@@ -53,7 +53,6 @@ class HostSession {
     void setHostSide(Side side);
 
     // Starts the battle from this generator state: every player gets the seats and the state.
-    // The players' silence is counted from the clock of the last pump.
     Start start(const replay::GeneratorState& generator);
     bool started() const { return lockstep_.has_value(); }
 
@@ -108,7 +107,7 @@ class HostSession {
     std::vector<PeerId> seatPeers_;  // the peer on each seat in battle (0: host or none)
     std::optional<HostLockstep> lockstep_;
     std::vector<std::string> lines_;
-    std::uint32_t nowMs_ = 0;  // the clock at the last pump
+    std::uint32_t lastPumpMs_ = 0;  // the clock at the last pump
 };
 
 class PeerSession {

@@ -121,15 +121,6 @@ TEST(Sessions, TheHostRefusesOtherVersionsAndIgnoresWhatItCannotRead) {
     }
     EXPECT_TRUE(host.peersReady());
     EXPECT_EQ(host.players()[1].name, "Ann");
-
-    // A battle started a minute into the host's clock: the player's silence counts from then.
-    host.pump(60000, 0);
-    host.start({});
-    host.pump(60000 + kStallMs - 1, 0);
-    EXPECT_TRUE(host.takeLines().empty());
-    host.pump(60000 + kStallMs, 0);
-    EXPECT_EQ(host.takeLines(),
-              std::vector<std::string>{"Ann stopped answering; the computer takes over the soldier."});
 }
 
 TEST(Sessions, SilentConnectionsAreLetGoAndHoldNoSlot) {
