@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the build, the programs, the packaging and the tests need
 # (dpkg-dev computes the Debian package's dependencies; desktop-file-utils and appstream check its
-# desktop files, lintian the whole package; man-db and groff-base format the manual pages).
+# desktop files, lintian the whole package; man-db and groff-base format the manual pages;
+# iproute2 and util-linux give the network fault tests `ip`, `tc` and `unshare`).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -14,6 +15,7 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils libgl1-mesa-dri
   clang libclang-rt-14-dev clang-format
   dpkg-dev desktop-file-utils appstream lintian man-db groff-base
+  iproute2 util-linux
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -50,11 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (receiver.add(*chunk) && (chunk->offset != 0 || chunk->bytes.size() > 16))
             std::abort();
     }
-    if (const auto* step = std::get_if<net::Step>(&*message)) {
+    // A step lands only as the first of a battle of two seats, and comes out whole: the seats it
+    // names changed, the other one asks for nothing.
+    if (const auto* step = std::get_if<net::StepChanges>(&*message)) {
         net::PeerLockstep peer;
         peer.setSeats(2);
-        if (peer.receive(*step) && (step->step != 0 || step->seats.size() != 2))
-            std::abort();
+        if (peer.receive(*step)) {
+            const std::optional<net::Step> whole = peer.next();
+            if (step->step != 0 || step->changedSeats > 3 || step->computerSeats > 3 || !whole ||
+                whole->seats.size() != 2)
+                std::abort();
+            std::size_t next = 0;
+            for (std::size_t i = 0; i < 2; ++i) {
+                const net::SeatInput expected =
+                    (step->changedSeats & (1u << i)) ? step->changed[next++] : net::SeatInput{};
+                if (!(whole->seats[i] == expected))
+                    std::abort();
+            }
+        }
     }
     return 0;
 }

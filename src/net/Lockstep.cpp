@@ -1,6 +1,7 @@
 #include "net/Lockstep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 namespace net {
@@ -12,8 +13,21 @@ std::string battleClock(std::uint32_t step) {
     return text;
 }
 
+StepChanges changesOf(const Step& step, const std::vector<SeatInput>& before) {
+    StepChanges out{step.step, step.elapsed, step.ticks, step.computerSeats, 0, {}, step.jumps};
+    for (std::size_t i = 0; i < step.seats.size(); ++i) {
+        if (i < before.size() && step.seats[i] == before[i])
+            continue;
+        out.changedSeats = static_cast<std::uint8_t>(out.changedSeats | (1u << i));
+        out.changed.push_back(step.seats[i]);
+    }
+    return out;
+}
+
 HostLockstep::HostLockstep(int seats, std::uint32_t nowMs, bool hostSeat)
-    : seats_(static_cast<std::size_t>(seats)), firstPeer_(hostSeat ? 1 : 0) {
+    : seats_(static_cast<std::size_t>(seats)),
+      sent_(static_cast<std::size_t>(seats)),
+      firstPeer_(hostSeat ? 1 : 0) {
     for (Seat& s : seats_)
         s.heardMs = nowMs;
 }
@@ -60,6 +74,8 @@ Step HostLockstep::nextStep(std::uint32_t ticks, std::vector<replay::GeneratorSt
         }
         step.seats.push_back(s.current);
     }
+    changes_ = changesOf(step, sent_);
+    sent_ = step.seats;
     ++next_;
     return step;
 }
@@ -128,10 +144,23 @@ void HostLockstep::compare() {
     }
 }
 
-bool PeerLockstep::receive(const Step& step) {
-    if (step.step != received_ || (seats_ > 0 && static_cast<int>(step.seats.size()) != seats_))
+void PeerLockstep::setSeats(int seats) {
+    seats_ = seats;
+    current_.assign(static_cast<std::size_t>(std::max(seats, 0)), SeatInput{});
+}
+
+bool PeerLockstep::receive(const StepChanges& changes) {
+    const unsigned beyond = seats_ >= kMaxPlayers ? 0u : ~((1u << seats_) - 1u) & 0xFFu;
+    if (seats_ <= 0 || changes.step != received_ || (changes.changedSeats & beyond) != 0 ||
+        (changes.computerSeats & beyond) != 0 ||
+        changes.changed.size() != static_cast<std::size_t>(std::popcount(changes.changedSeats)))
         return false;
-    queue_.push_back(step);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < current_.size(); ++i)
+        if (changes.changedSeats & (1u << i))
+            current_[i] = changes.changed[next++];
+    queue_.push_back(
+        {changes.step, changes.elapsed, changes.ticks, current_, changes.computerSeats, changes.jumps});
     ++received_;
     return true;
 }

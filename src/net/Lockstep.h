@@ -31,6 +31,9 @@ inline constexpr std::uint32_t kMaxInputDelay = 25;
 // "M:SS" for the battle time after `step`.
 std::string battleClock(std::uint32_t step);
 
+// `step` as it goes on the wire, after a step whose seats asked for `before`.
+StepChanges changesOf(const Step& step, const std::vector<SeatInput>& before);
+
 class HostLockstep {
   public:
     // `seats` players. With `hostSeat`, seat 0 is the host's own: it hears from nobody but the
@@ -42,6 +45,8 @@ class HostLockstep {
     // The next step: each human seat's requests for it (or his last ones), the computer's seats
     // marked.
     Step nextStep(std::uint32_t ticks, std::vector<replay::GeneratorState> jumps);
+    // The step nextStep gave last, as it goes on the wire.
+    const StepChanges& lastChanges() const { return changes_; }
     std::uint32_t nextStepNumber() const { return next_; }
     // Every human seat but the host's has sent his requests for the next step.
     bool inputsReady() const;
@@ -69,6 +74,8 @@ class HostLockstep {
     };
     void compare();
     std::vector<Seat> seats_;
+    std::vector<SeatInput> sent_;  // the seats of the last step
+    StepChanges changes_;
     std::size_t firstPeer_ = 1;
     std::uint32_t next_ = 0;
     std::map<std::uint32_t, std::uint64_t> own_;     // the host's recent digests
@@ -79,9 +86,10 @@ class HostLockstep {
 
 class PeerLockstep {
   public:
-    // Takes the host's next step. False (and nothing kept) when it is not the next one in order
-    // or does not fit the seats.
-    bool receive(const Step& step);
+    // Takes the host's next step and fills in the seats it leaves out from the step before.
+    // False (and nothing kept) before setSeats, or when it is not the next one in order or names
+    // seats the battle does not have.
+    bool receive(const StepChanges& changes);
     // The next step to advance the battle with, in order.
     std::optional<Step> next();
     std::size_t queued() const { return queue_.size(); }
@@ -92,13 +100,15 @@ class PeerLockstep {
     // The step this machine's requests of now are for.
     std::uint32_t inputStep() const { return received_ + delay_; }
 
-    void setSeats(int seats) { seats_ = seats; }
+    // The battle's seats, from Start; every seat asks for nothing before the first step.
+    void setSeats(int seats);
 
   private:
     std::deque<Step> queue_;
     std::uint32_t received_ = 0;  // steps received so far
     std::uint32_t delay_ = kMinInputDelay;
     int seats_ = 0;
+    std::vector<SeatInput> current_;  // the seats of the last step received
 };
 
 }  // namespace net

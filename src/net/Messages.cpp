@@ -246,17 +246,17 @@ struct Encoder {
         writeInput(w, m.input);
         return inputOk(m.input);
     }
-    bool operator()(const Step& m) {
+    bool operator()(const StepChanges& m) {
         w.u8(kStep);
         w.u32(m.step);
         w.f32(m.elapsed);
         w.u32(m.ticks);
         w.u8(m.computerSeats);
-        if (m.seats.empty() || m.seats.size() > static_cast<std::size_t>(kMaxPlayers) ||
+        w.u8(m.changedSeats);
+        if (m.changed.size() != static_cast<std::size_t>(std::popcount(m.changedSeats)) ||
             m.jumps.size() > kMaxJumpsPerStep || !(m.elapsed > 0.0f && m.elapsed <= kMaxElapsed))
             return false;
-        w.u8(static_cast<std::uint8_t>(m.seats.size()));
-        for (const SeatInput& in : m.seats) {
+        for (const SeatInput& in : m.changed) {
             if (!inputOk(in))
                 return false;
             writeInput(w, in);
@@ -359,15 +359,16 @@ std::optional<Message> decodeBody(std::uint8_t kind, Reader& r) {
             break;
         }
         case kStep: {
-            Step m;
-            std::uint8_t seats, jumps;
+            // The mask bounds the inputs that follow (at most one per seat); which seats the
+            // battle has is the lockstep's to check.
+            StepChanges m;
+            std::uint8_t jumps;
             if (!r.u32(m.step) || !r.f32(m.elapsed, Encoder::kMaxElapsed) || !(m.elapsed > 0.0f) ||
-                !r.u32(m.ticks) || !r.u8(m.computerSeats) || !r.u8(seats) || seats == 0 ||
-                seats > kMaxPlayers)
+                !r.u32(m.ticks) || !r.u8(m.computerSeats) || !r.u8(m.changedSeats))
                 break;
-            m.seats.resize(seats);
+            m.changed.resize(static_cast<std::size_t>(std::popcount(m.changedSeats)));
             bool ok = true;
-            for (SeatInput& in : m.seats)
+            for (SeatInput& in : m.changed)
                 ok = ok && readInput(r, in);
             if (!ok || !r.u8(jumps) || jumps > kMaxJumpsPerStep)
                 break;
@@ -425,7 +426,7 @@ std::optional<Message> decode(std::string_view bytes) {
 Channel channelOf(const Message& message) {
     if (std::holds_alternative<Ping>(message))
         return kPingChannel;
-    if (std::holds_alternative<InputFor>(message) || std::holds_alternative<Step>(message) ||
+    if (std::holds_alternative<InputFor>(message) || std::holds_alternative<StepChanges>(message) ||
         std::holds_alternative<DigestAt>(message) || std::holds_alternative<SeatLost>(message))
         return kBattleChannel;
     return kLobbyChannel;

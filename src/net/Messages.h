@@ -15,9 +15,10 @@
 
 namespace net {
 
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 inline constexpr std::uint16_t kDefaultPort = 27315;
 inline constexpr int kMaxPlayers = 8;
+static_assert(kMaxPlayers <= 8, "seat masks are one byte");
 inline constexpr std::size_t kMaxNameBytes = 24;
 inline constexpr std::size_t kMaxReasonBytes = 200;
 inline constexpr std::size_t kMaxFileNameBytes = replay::kMaxTextBytes;
@@ -113,7 +114,8 @@ struct InputFor {
     SeatInput input;
     bool operator==(const InputFor&) const = default;
 };
-// Host to everyone: one step of the battle.
+// One step of the battle as every machine advances with it: every seat's requests. The host
+// makes it; on the wire it travels as StepChanges.
 struct Step {
     std::uint32_t step = 0;
     float elapsed = 1.0f;
@@ -122,6 +124,19 @@ struct Step {
     std::uint8_t computerSeats = 0;             // bit per seat: passed to the computer
     std::vector<replay::GeneratorState> jumps;  // draws outside the battle before this step
     bool operator==(const Step&) const = default;
+};
+// Host to everyone: one step of the battle with only the seats whose requests differ from the
+// step before (before the first step every seat asks for nothing). Most steps change few seats;
+// the receiver's lockstep fills in the others.
+struct StepChanges {
+    std::uint32_t step = 0;
+    float elapsed = 1.0f;
+    std::uint32_t ticks = 0;
+    std::uint8_t computerSeats = 0;             // bit per seat: passed to the computer
+    std::uint8_t changedSeats = 0;              // bit per seat whose requests changed
+    std::vector<SeatInput> changed;             // one per bit of changedSeats, in seat order
+    std::vector<replay::GeneratorState> jumps;  // draws outside the battle before this step
+    bool operator==(const StepChanges&) const = default;
 };
 // Peer to host: the battle's digest after step `step`.
 struct DigestAt {
@@ -142,7 +157,7 @@ struct Ping {
 };
 
 using Message = std::variant<Hello, SetName, SetSide, SetReady, WantBattlefield, Lobby, BattlefieldChunk,
-                             Start, Farewell, InputFor, Step, DigestAt, SeatLost, Ping>;
+                             Start, Farewell, InputFor, StepChanges, DigestAt, SeatLost, Ping>;
 
 // The bytes of a message. Every message this encodes decodes to itself; a message outside the
 // bounds (a name too long, too many seats) encodes to nothing.

@@ -81,11 +81,7 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
     lastPumpMs_ = nowMs;
     for (NetEvent e = transport_->poll(waitMs); e.type != NetEvent::Type::None; e = transport_->poll(0)) {
         if (e.type == NetEvent::Type::Connected) {
-            if (!member(e.peer)) {
-                Member m;
-                m.peer = e.peer;
-                members_.push_back(m);
-            }
+            connected(e.peer, nowMs);
         } else if (e.type == NetEvent::Type::Disconnected) {
             left(e.peer, nowMs);
         } else if (Member* m = member(e.peer)) {
@@ -109,6 +105,7 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
                 received(*m, *message, nowMs);
         }
     }
+    dropSilent(nowMs);
     if (lockstep_) {
         for (int seat : lockstep_->stalled(nowMs)) {
             const std::string line = players_[static_cast<std::size_t>(seat)].name +
@@ -118,6 +115,35 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
         }
     }
     transport_->flush();
+}
+
+void HostSession::connected(PeerId peer, std::uint32_t nowMs) {
+    if (member(peer))
+        return;
+    const auto waiting =
+        std::count_if(members_.begin(), members_.end(), [](const Member& m) { return !m.greeted; });
+    if (waiting >= kMaxUngreeted) {
+        // Not a member: whatever it sends before it is gone is ignored.
+        send(peer, Farewell{"The host is busy; try again in a moment."});
+        transport_->disconnect(peer);
+        return;
+    }
+    Member m;
+    m.peer = peer;
+    m.connectedMs = nowMs;
+    members_.push_back(m);
+}
+
+void HostSession::dropSilent(std::uint32_t nowMs) {
+    for (std::size_t i = 0; i < members_.size();) {
+        const Member& m = members_[i];
+        if (!m.greeted && static_cast<std::uint32_t>(nowMs - m.connectedMs) >= kHelloTimeoutMs) {
+            transport_->drop(m.peer);
+            members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
 }
 
 void HostSession::joined(Member& m, const Hello& hello) {
@@ -232,7 +258,7 @@ Step HostSession::step(const SeatInput& own, std::uint32_t ticks, std::vector<re
     Step s = lockstep_->nextStep(ticks, std::move(jumps));
     for (Member& m : members_)
         m.battleAllowance = std::min(kBattleBurst, m.battleAllowance + kBattlePerStep);
-    broadcast(s);
+    broadcast(lockstep_->lastChanges());
     return s;
 }
 
@@ -280,7 +306,9 @@ void PeerSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
             send(hello_);
         } else if (e.type == NetEvent::Type::Disconnected) {
             if (ended_.empty())
-                ended_ = host_ == 0 ? "No host answered." : "The host has left.";
+                ended_ = host_ == 0 ? "No host answered."
+                         : start_   ? "The host has left the battle."
+                                    : "The host has left.";
             host_ = 0;
         } else if (e.peer == host_) {
             // A dropped step would leave this battle behind for good: a host that floods ends it.
@@ -319,7 +347,7 @@ void PeerSession::received(const Message& message) {
             // Nothing of ours can reach the host before the first steps: those go as they are.
             nextInputStep_ = 0;
         }
-    } else if (const auto* step = std::get_if<Step>(&message)) {
+    } else if (const auto* step = std::get_if<StepChanges>(&message)) {
         if (start_)
             lockstep_.receive(*step);
     } else if (const auto* lost = std::get_if<SeatLost>(&message)) {

@@ -36,6 +36,10 @@ class HostSession {
     // digest), and how many he may have saved up.
     static constexpr double kBattlePerStep = 3.0;
     static constexpr double kBattleBurst = 400.0;
+    // A connection that has not sent a Hello we accept within this time is let go, and no more
+    // than this many may wait for theirs at once: silent connections hold no lobby slot.
+    static constexpr std::uint32_t kHelloTimeoutMs = 5000;
+    static constexpr int kMaxUngreeted = kGreetingSlots;
 
     HostSession(std::unique_ptr<Transport> transport, HostSettings settings, std::uint32_t nowMs);
 
@@ -74,6 +78,7 @@ class HostSession {
   private:
     struct Member {
         PeerId peer = 0;
+        std::uint32_t connectedMs = 0;
         bool greeted = false;  // sent a Hello we accepted
         int seat = -1;         // in the lobby's list, once greeted
         RateLimit budget;
@@ -83,6 +88,8 @@ class HostSession {
         std::uint32_t overruns = 0;
         bool sentBattlefield = false;
     };
+    void connected(PeerId peer, std::uint32_t nowMs);
+    void dropSilent(std::uint32_t nowMs);
     void received(Member& m, const Message& message, std::uint32_t nowMs);
     void joined(Member& m, const Hello& hello);
     void left(PeerId peer, std::uint32_t nowMs);

@@ -17,6 +17,12 @@ bool startEnet() {
     return ok;
 }
 
+// A peer that stops answering is given up after 10 s at most (ENet's own limit is 30 s): a
+// player whose host is gone learns it while he still waits for the next step.
+void limitSilence(ENetPeer* peer) {
+    enet_peer_timeout(peer, 0, 5000, 10000);
+}
+
 PeerId idOf(const ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
@@ -60,7 +66,8 @@ std::unique_ptr<Transport> Transport::listen(std::uint16_t port, int maxPeers, c
         error = "Not an address: " + bindAddress;
         return nullptr;
     }
-    ENetHost* host = enet_host_create(&address, static_cast<std::size_t>(maxPeers), kChannelCount, 0, 0);
+    ENetHost* host =
+        enet_host_create(&address, static_cast<std::size_t>(maxPeers + kGreetingSlots), kChannelCount, 0, 0);
     if (!host) {
         error = "Cannot listen on UDP port " + std::to_string(port) + " (is it in use?)";
         return nullptr;
@@ -93,6 +100,7 @@ std::unique_ptr<Transport> Transport::connect(const std::string& addressText, st
         return nullptr;
     }
     peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(t->nextId_++));
+    limitSilence(peer);
     return t;
 }
 
@@ -107,6 +115,7 @@ NetEvent Transport::poll(std::uint32_t timeoutMs) {
             // A peer that connected to us gets its number now; one we connected to has it already.
             if (e.peer->data == nullptr)
                 e.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(nextId_++));
+            limitSilence(e.peer);
             out.type = NetEvent::Type::Connected;
             out.peer = idOf(e.peer);
             break;
@@ -168,7 +177,8 @@ void Transport::disconnect(PeerId peer) {
 
 void Transport::drop(PeerId peer) {
     if (ENetPeer* p = find(peer)) {
-        enet_peer_reset(p);
+        // Its slot is free at once; the one disconnect command spares it waiting for a timeout.
+        enet_peer_disconnect_now(p, 0);
         p->data = nullptr;
     }
 }

@@ -16,6 +16,10 @@ namespace net {
 
 using PeerId = std::uint32_t;
 
+// Connections a host takes beyond its players, for those not yet greeted: a full lobby can still
+// answer a newcomer, and silent connections cannot take the players' slots.
+inline constexpr int kGreetingSlots = 4;
+
 // No packet of ours is larger: a battlefield chunk and its header.
 inline constexpr std::size_t kMaxPacketBytes = kChunkBytes + 1024;
 
@@ -32,7 +36,8 @@ class Transport {
     Transport(const Transport&) = delete;
     Transport& operator=(const Transport&) = delete;
 
-    // A host taking up to `maxPeers` players on `port` of `bindAddress` (empty: every address).
+    // A host taking up to `maxPeers` players (and kGreetingSlots connections more) on `port` of
+    // `bindAddress` (empty: every address).
     static std::unique_ptr<Transport> listen(std::uint16_t port, int maxPeers, const std::string& bindAddress,
                                              std::string& error);
     // A player connecting to a host; the Connected event follows when the host answers.
@@ -47,7 +52,7 @@ class Transport {
     void flush();
     // Asks a peer to leave; the Disconnected event follows.
     void disconnect(PeerId peer);
-    // Drops a peer at once, telling it nothing more.
+    // Drops a peer at once, telling it nothing more than that.
     void drop(PeerId peer);
     // ENet's smoothed round trip to a peer in milliseconds (0 when unknown).
     std::uint32_t roundTrip(PeerId peer) const;

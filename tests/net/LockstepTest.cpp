@@ -74,26 +74,69 @@ TEST(HostLockstep, DigestsAreComparedWhicheverArrivesFirst) {
     EXPECT_EQ(battleClock(83 * kStepsPerSecond - 1), "1:23");
 }
 
-TEST(PeerLockstep, StepsOnlyInOrderAndTheDelayFollowsTheRoundTrip) {
+TEST(PeerLockstep, StepsOnlyInOrderAndOnlyForThisBattlesSeats) {
     PeerLockstep peer;
+    StepChanges s{0, 1.0f, 0, 0, 0b10, {aim(7)}, {}};
+    EXPECT_FALSE(peer.receive(s));  // before Start
     peer.setSeats(2);
-    Step s;
-    s.seats.resize(2);
     s.step = 1;
     EXPECT_FALSE(peer.receive(s));
     s.step = 0;
     EXPECT_TRUE(peer.receive(s));
     EXPECT_FALSE(peer.receive(s));  // a repeat
     s.step = 1;
-    s.seats.resize(3);
-    EXPECT_FALSE(peer.receive(s));  // not this battle's seats
-    s.seats.resize(2);
-    EXPECT_TRUE(peer.receive(s));
+    for (StepChanges bad : {StepChanges{1, 1.0f, 0, 0, 0b100, {aim(9)}, {}},  // a third seat
+                            StepChanges{1, 1.0f, 0, 0b100, 0, {}, {}},
+                            StepChanges{1, 1.0f, 0, 0, 0b11, {aim(9)}, {}}})  // an input short
+        EXPECT_FALSE(peer.receive(bad));
+    EXPECT_TRUE(peer.receive({1, 1.0f, 0, 0b01, 0b01, {aim(3)}, {}}));
     EXPECT_EQ(peer.queued(), 2u);
-    EXPECT_EQ(peer.next()->step, 0u);
-    EXPECT_EQ(peer.next()->step, 1u);
+    // The refused steps left nothing behind: seat 1 keeps its requests, seat 0 has new ones.
+    EXPECT_EQ(peer.next()->seats, (std::vector<SeatInput>{{}, aim(7)}));
+    const std::optional<Step> second = peer.next();
+    EXPECT_EQ(second->step, 1u);
+    EXPECT_EQ(second->seats, (std::vector<SeatInput>{aim(3), aim(7)}));
+    EXPECT_EQ(second->computerSeats, 0b01);
     EXPECT_FALSE(peer.next());
+}
 
+TEST(PeerLockstep, TheHostsStepsComeOutWholeFromTheChangesAlone) {
+    // Eight seats whose requests change at different paces, two of them passed to the computer
+    // on the way; every step goes through the encoder and the decoder.
+    HostLockstep host(kMaxPlayers, 0);
+    PeerLockstep peer;
+    peer.setSeats(kMaxPlayers);
+    std::size_t changedBytes = 0, everySeatBytes = 0;
+    for (std::uint32_t n = 0; n < 400; ++n) {
+        for (int seat = 0; seat < kMaxPlayers; ++seat) {
+            SeatInput in = aim(static_cast<float>(n / static_cast<std::uint32_t>(seat * 7 + 1)));
+            in.keys = static_cast<std::uint8_t>((n / 50 + static_cast<std::uint32_t>(seat)) % 3);
+            host.receive(seat, {n, in}, 0);
+        }
+        if (n == 150)
+            host.passToComputer(5);
+        if (n == 151)
+            host.passToComputer(3);
+        const Step whole = host.nextStep(n * kStepMs, {});
+        const std::string bytes = encode(host.lastChanges());
+        changedBytes += bytes.size();
+        everySeatBytes += encode(changesOf(whole, {})).size();  // every seat named
+        const std::optional<Message> got = decode(bytes);
+        ASSERT_TRUE(got && std::holds_alternative<StepChanges>(*got));
+        ASSERT_TRUE(peer.receive(std::get<StepChanges>(*got))) << n;
+        const std::optional<Step> rebuilt = peer.next();
+        ASSERT_TRUE(rebuilt);
+        ASSERT_EQ(*rebuilt, whole) << n;
+    }
+    // Seat 0 changes every step, the others seldom: far less than every seat every step.
+    EXPECT_LT(changedBytes, everySeatBytes / 2);
+}
+
+TEST(PeerLockstep, TheDelayFollowsTheRoundTrip) {
+    PeerLockstep peer;
+    peer.setSeats(2);
+    for (std::uint32_t n = 0; n < 2; ++n)
+        ASSERT_TRUE(peer.receive({n, 1.0f, 0, 0, 0, {}, {}}));
     EXPECT_EQ(peer.inputDelay(), kMinInputDelay);
     peer.measured(1);
     EXPECT_EQ(peer.inputDelay(), kMinInputDelay);

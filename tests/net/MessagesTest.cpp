@@ -29,7 +29,8 @@ std::vector<Message> samples() {
         Start{g, players},
         Farewell{"The host has left."},
         InputFor{77, {-12.5f, 300.25f, replay::kLeftHeld | replay::kRightHeld, replay::kKeyLeft, 3}},
-        Step{9, 1.0f, 123456, {{1, 2, 7, 15, 4}, {}}, 2, {g}},
+        StepChanges{9, 1.0f, 123456, 2, 0b101, {{1, 2, 7, 15, 4}, {}}, {g}},
+        StepChanges{10, 1.0f, 123476, 0, 0, {}, {}},  // nothing changed
         DigestAt{49, 0x0123456789ABCDEFull},
         SeatLost{3, "Ann has left; the computer takes her soldier."},
         Ping{42, true},
@@ -65,11 +66,12 @@ TEST(Messages, FieldsOutOfRangeAreNotEncodedAndNotDecoded) {
         InputFor{1, {0, 0, 8, 0, 0}},
         InputFor{1, {0, 0, 0, 16, 0}},
         InputFor{1, {0, 0, 0, 0, kMaxClass + 1}},
-        Step{0, 1.0f, 0, {}, 0, {}},  // no seats
-        Step{0, 1.0f, 0, std::vector<SeatInput>(kMaxPlayers + 1), 0, {}},
-        Step{0, 0.0f, 0, {{}}, 0, {}},
-        Step{0, nan, 0, {{}}, 0, {}},
-        Step{0, 1.0f, 0, {{}}, 0, std::vector<replay::GeneratorState>(kMaxJumpsPerStep + 1)},
+        StepChanges{0, 1.0f, 0, 0, 0b11, {{}}, {}},  // fewer inputs than the mask names
+        StepChanges{0, 1.0f, 0, 0, 0b1, {{}, {}}, {}},
+        StepChanges{0, 1.0f, 0, 0, 0b1, {{0, 0, 8, 0, 0}}, {}},
+        StepChanges{0, 0.0f, 0, 0, 0b1, {{}}, {}},
+        StepChanges{0, nan, 0, 0, 0b1, {{}}, {}},
+        StepChanges{0, 1.0f, 0, 0, 0b1, {{}}, std::vector<replay::GeneratorState>(kMaxJumpsPerStep + 1)},
         Lobby{2, "a.bfd", "t", 1, 1, 1, false, {{0, "A", Side::Allied, false}}},  // seat not listed
         Lobby{
             0, "a.bfd", "t", replay::kMaxBattlefieldBytes + 1, 1, 1, false, {{0, "A", Side::Allied, false}}},
@@ -93,6 +95,12 @@ TEST(Messages, FieldsOutOfRangeAreNotEncodedAndNotDecoded) {
     badButtons[13] = '\x08';
     EXPECT_FALSE(decode(badButtons).has_value());
 
+    // A step's mask says how many inputs follow: one bit more and the message is short.
+    std::string step = encode(StepChanges{0, 1.0f, 0, 0, 0b1, {{}}, {}});
+    ASSERT_FALSE(step.empty());
+    step[14] = '\x03';
+    EXPECT_FALSE(decode(step).has_value());
+
     // A length that claims more than the message holds is refused before anything is copied.
     std::string name = encode(SetName{"Ann"});
     name[1] = '\xFF', name[2] = '\xFF', name[3] = '\xFF', name[4] = '\x7F';
@@ -113,7 +121,7 @@ TEST(Messages, NamesAreCleaned) {
 
 TEST(Messages, ChannelsByKind) {
     EXPECT_EQ(channelOf(Ping{}), kPingChannel);
-    EXPECT_EQ(channelOf(Step{}), kBattleChannel);
+    EXPECT_EQ(channelOf(StepChanges{}), kBattleChannel);
     EXPECT_EQ(channelOf(InputFor{}), kBattleChannel);
     EXPECT_EQ(channelOf(DigestAt{}), kBattleChannel);
     EXPECT_EQ(channelOf(Hello{}), kLobbyChannel);

@@ -2,7 +2,9 @@
 // and part. Every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "net/Session.h"
 #include "net/Transport.h"
@@ -150,6 +152,74 @@ TEST(Sessions, APlayerIsNotStalledByTheTimeBeforeTheBattle) {
     // Silent for longer than a player may be: now he is passed to the computer.
     host.pump(kLater + 200 + kStallMs + 1, 0);
     EXPECT_FALSE(host.lockstep()->human(1));
+}
+
+TEST(Sessions, SilentConnectionsAreLetGoAndHoldNoSlot) {
+    std::string error;
+    auto listening = Transport::listen(0, 2, "127.0.0.1", error);
+    ASSERT_TRUE(listening) << error;
+    const std::uint16_t port = listening->port();
+    HostSettings settings;
+    settings.gameVersion = "2.1.0";
+    settings.battlefield = "0 0 0 0 0 0 4294967295 1 1 1Graphics/default";
+    HostSession host(std::move(listening), settings, 0);
+    // Connections that never say Hello, the host's clock standing at 1000 ms while they come.
+    struct Silent {
+        std::unique_ptr<Transport> transport;
+        std::vector<NetEvent> events;
+        bool saw(NetEvent::Type type) const {
+            return std::any_of(events.begin(), events.end(),
+                               [type](const NetEvent& e) { return e.type == type; });
+        }
+    };
+    std::vector<Silent> silent;
+    auto pumpAll = [&](std::uint32_t hostNow, auto done) {
+        const auto until = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < until && !done()) {
+            host.pump(hostNow, 1);
+            for (Silent& s : silent)
+                for (NetEvent e = s.transport->poll(0); e.type != NetEvent::Type::None;
+                     e = s.transport->poll(0))
+                    s.events.push_back(std::move(e));
+        }
+        return done();
+    };
+    for (int i = 0; i < HostSession::kMaxUngreeted; ++i) {
+        silent.push_back({Transport::connect("127.0.0.1", port, error), {}});
+        ASSERT_TRUE(silent.back().transport) << error;
+        ASSERT_TRUE(pumpAll(1000, [&] { return silent.back().saw(NetEvent::Type::Connected); }));
+    }
+    // One more waiting for its greeting is refused with a line, and let go.
+    silent.push_back({Transport::connect("127.0.0.1", port, error), {}});
+    ASSERT_TRUE(pumpAll(1000, [&] { return silent.back().saw(NetEvent::Type::Disconnected); }));
+    const auto farewell = std::find_if(silent.back().events.begin(), silent.back().events.end(),
+                                       [](const NetEvent& e) { return e.type == NetEvent::Type::Received; });
+    ASSERT_NE(farewell, silent.back().events.end());
+    EXPECT_EQ(decode(farewell->bytes), Message{Farewell{"The host is busy; try again in a moment."}});
+    silent.pop_back();
+
+    // Just short of five seconds they are all still there; at five they are let go.
+    pumpAll(1000 + HostSession::kHelloTimeoutMs - 1, [] { return false; });
+    for (const Silent& s : silent)
+        EXPECT_FALSE(s.saw(NetEvent::Type::Disconnected));
+    EXPECT_TRUE(pumpAll(1000 + HostSession::kHelloTimeoutMs, [&] {
+        return std::all_of(silent.begin(), silent.end(),
+                           [](const Silent& s) { return s.saw(NetEvent::Type::Disconnected); });
+    }));
+
+    // Then a player who does say Hello joins as before, and keeps his seat past the timeout.
+    PeerSession ann(Transport::connect("127.0.0.1", port, error),
+                    Hello{kProtocolVersion, "2.1.0", "Ann", Side::Axis});
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until && !ann.lobby()) {
+        host.pump(7000, 1);
+        ann.pump(7000, 0);
+    }
+    ASSERT_TRUE(ann.lobby());
+    host.pump(7000 + 2 * HostSession::kHelloTimeoutMs, 50);
+    ann.pump(7000 + 2 * HostSession::kHelloTimeoutMs, 50);
+    EXPECT_EQ(host.connectedPeers(), 1);
+    EXPECT_EQ(ann.ended(), "");
 }
 
 }  // namespace
