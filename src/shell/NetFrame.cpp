@@ -10,6 +10,7 @@
 #include "battle/BattleStep.h"
 #include "battle/BattleUpdate.h"
 #include "net/BattlefieldTransfer.h"
+#include "net/ThemeCheck.h"
 #include "platform/SafeFile.h"
 #include "replay/Digest.h"
 #include "shell/GameProgram.h"
@@ -419,6 +420,21 @@ void GameProgram::runLobby() {
                 net_->battlefield = peer.receiver()->bytes();
                 netStatus_.clear();
             }
+        }
+        if (!net_->battlefield.empty() && !net_->checked) {
+            // The theme the battlefield itself names is the one the battle would load.
+            net_->checked = true;
+            world::Terrain terrain;
+            world::OverlayList back, front;
+            world::MapObjects objects;
+            world::BattlefieldSettings settings;
+            if (world::loadBattlefieldText(net_->battlefield, terrain, back, front, objects, settings) !=
+                world::kLoadOk)
+                net_->problem = "The host's battlefield does not read.";
+            else
+                net_->problem = net::themeProblem(settings.themeDirectory, fs::current_path());
+            if (!net_->problem.empty())
+                netStatus_ = net_->problem;
         }
         const bool canReady = !net_->battlefield.empty() && net_->problem.empty();
         if (choice == Choice::Side) {

@@ -25,6 +25,7 @@ struct NetPlay {
     std::string battlefieldName;  // as the host names it
     std::string battlefield;      // the battlefield's bytes, once this game has them
     std::string problem;          // why this game cannot take part (a missing theme)
+    bool checked = false;         // the battlefield's theme was looked for
     std::uint8_t difficulty = 1;
     bool weather = false;
     bool autoReady = false;  // started from the command line: ready once the battlefield is here

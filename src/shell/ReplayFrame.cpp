@@ -339,8 +339,9 @@ void GameProgram::runWatchFrame() {
     int frames = 0;
     if (watchSpeed_ > 0 && watchError_.empty()) {
         watchBudget_ += timer_.elapsed * static_cast<float>(watchSpeed_);
-        for (std::size_t next = playback_->frame(); next < playback_->length() && frames < kMostFramesPerFrame &&
-                                                    playback_->elapsedAt(next) <= watchBudget_;
+        for (std::size_t next = playback_->frame();
+             next < playback_->length() && frames < kMostFramesPerFrame &&
+             playback_->elapsedAt(next) <= watchBudget_;
              ++next, ++frames)
             watchBudget_ -= playback_->elapsedAt(next);
         if (frames == kMostFramesPerFrame)
