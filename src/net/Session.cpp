@@ -14,10 +14,11 @@ constexpr std::uint32_t kPingEveryMs = 1000;
 
 // ---- The host ----
 
-HostSession::HostSession(std::unique_ptr<Transport> transport, HostSettings settings, std::uint32_t)
+HostSession::HostSession(std::unique_ptr<Transport> transport, HostSettings settings, std::uint32_t nowMs)
     : transport_(std::move(transport)),
       settings_(std::move(settings)),
-      hash_(battlefieldHash(settings_.battlefield)) {
+      hash_(battlefieldHash(settings_.battlefield)),
+      nowMs_(nowMs) {
     if (settings_.hostPlays)
         players_.push_back({0, cleanName(settings_.hostName), settings_.hostSide, true});
 }
@@ -77,6 +78,7 @@ void HostSession::setHostSide(Side side) {
 }
 
 void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
+    nowMs_ = nowMs;
     for (NetEvent e = transport_->poll(waitMs); e.type != NetEvent::Type::None; e = transport_->poll(0)) {
         if (e.type == NetEvent::Type::Connected) {
             if (!member(e.peer)) {
@@ -212,7 +214,9 @@ void HostSession::passToComputer(int seat, const std::string& line) {
 
 Start HostSession::start(const replay::GeneratorState& generator) {
     Start s{generator, players_};
-    lockstep_.emplace(static_cast<int>(players_.size()), 0, settings_.hostPlays);
+    // Not the clock's zero: a host that waited longer than the stall time would pass every
+    // player to the computer at the first pump.
+    lockstep_.emplace(static_cast<int>(players_.size()), nowMs_, settings_.hostPlays);
     broadcast(s);
     transport_->flush();
     return s;

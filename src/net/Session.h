@@ -100,6 +100,8 @@ class HostSession {
     std::vector<PeerId> seatPeers_;  // the peer on each seat in battle (0: host or none)
     std::optional<HostLockstep> lockstep_;
     std::vector<std::string> lines_;
+    // The clock at the last pump: the battle's players are heard from as of its start.
+    std::uint32_t nowMs_ = 0;
 };
 
 class PeerSession {

@@ -121,4 +121,38 @@ TEST(Sessions, TheHostRefusesOtherVersionsAndIgnoresWhatItCannotRead) {
     EXPECT_EQ(host.players()[1].name, "Ann");
 }
 
+// A headless host that waited in its lobby longer than the stall time starts the battle with its
+// players still at their soldiers: they are heard from as of the start, not the clock's zero.
+TEST(Sessions, PlayersAreHeardFromAsOfTheBattlesStart) {
+    std::string error;
+    auto listening = Transport::listen(0, 2, "127.0.0.1", error);
+    ASSERT_TRUE(listening) << error;
+    const std::uint16_t port = listening->port();
+    HostSettings settings;
+    settings.gameVersion = "2.1.0";
+    settings.battlefield = "0 0 0 0 0 0 4294967295 1 1 1Graphics/default";
+    settings.hostPlays = false;
+    constexpr std::uint32_t kLobbyMs = 60'000;
+    HostSession host(std::move(listening), settings, kLobbyMs);
+    PeerSession ann(Transport::connect("127.0.0.1", port, error),
+                    Hello{kProtocolVersion, "2.1.0", "Ann", Side::Axis});
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    bool asked = false;
+    while (Clock::now() < until && !(host.players().size() == 1 && host.peersReady())) {
+        host.pump(kLobbyMs, 1);
+        ann.pump(kLobbyMs, 0);
+        if (ann.lobby() && !asked) {
+            ann.setReady(true);
+            asked = true;
+        }
+    }
+    ASSERT_TRUE(host.peersReady());
+    host.start({});
+    host.pump(kLobbyMs + 100, 1);
+    EXPECT_TRUE(host.lockstep()->human(0));
+    EXPECT_TRUE(host.takeLines().empty());
+    host.pump(kLobbyMs + kStallMs, 1);
+    EXPECT_FALSE(host.lockstep()->human(0)) << "silent since the start";
+}
+
 }  // namespace
