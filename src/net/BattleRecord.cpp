@@ -38,6 +38,8 @@ bool BattleRecorder::step(const Step& step) {
     kept.inputs.reserve(step.seats.size());
     for (const SeatInput& in : step.seats)
         kept.inputs.push_back(toReplay(in));
+    if (!replay::seatStepFits(kept, replay_.seats.size()))
+        return false;
     for (const replay::GeneratorState& jump : step.jumps)
         replay_.jumps.push_back({step.step, jump});
     replay_.steps.push_back(std::move(kept));

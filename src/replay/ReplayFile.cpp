@@ -3,12 +3,14 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "platform/SafeFile.h"
 
@@ -25,22 +27,32 @@ constexpr std::size_t kZstdMostPerByte = (128u << 10) / 4;
 // for several times the time, and the file is written on the game's thread at a battle's end.
 constexpr int kCompressionLevel = 7;
 
-// Magic, format, version, name, side..outcome, losses, battle time, frames, recorded at, checksum.
-constexpr std::size_t kMaxPrefixBytes = kMagicBytes + 2 + (1 + kMaxTextBytes) * 2 + 4 + 2 * 4 + 8 + 4 + 8 + 4;
+// Magic, format, version, name, side..outcome, seats, losses, battle time, frames, recorded at,
+// checksum.
+constexpr std::size_t kMaxPrefixBytes =
+    kMagicBytes + 2 + (1 + kMaxTextBytes) * 2 + 4 + 1 + 2 * 4 + 8 + 4 + 8 + 4;
 constexpr std::size_t kMaxFileBytes = kMaxPrefixBytes + ZSTD_COMPRESSBOUND(kMaxBodyBytes);
 
 // The fewest bytes one record of each list takes in the body (a one-byte varint per number).
 constexpr std::size_t kMinFrameBytes = 6 + 3;
 constexpr std::size_t kMinJumpBytes = 1 + sizeof(GeneratorState);
 constexpr std::size_t kMinCheckpointBytes = 1 + 8 + 8;
+// A step's length, clock, computer's seats and changed seats.
+constexpr std::size_t kMinStepBytes = 4;
 
 // The most the body can take within the other bounds (a varint of up to 35 bits takes 5 bytes):
 // no replay that passes replayProblem() is refused for its size.
+// A replay holds frames or steps, never both: the body holds the larger of the two.
+constexpr std::size_t kWorstFrameBytes = 4 + kMaxFrames * (5 + 5 + 4 * 5 + 3);
+// Seats, the seat watched, the step count, then per step its length, clock, computer's seats,
+// changed seats, and per seat its changed fields, two aims (a code and raw bits) and three bytes.
+constexpr std::size_t kWorstSeatBytes =
+    1 + kMaxSeats * (2 + kMaxTextBytes) + 4 + 4 + kMaxSteps * (5 + 5 + 1 + 1 + kMaxSeats * (1 + 2 * 5 + 3));
 constexpr std::size_t kWorstBodyBytes = (4 + kMaxBattlefieldBytes + 1 + kMaxTextBytes +
                                          sizeof(GeneratorState) + 3 * 4 + 1 + 4 + 4 * kMaxWeatherValues) +
-                                        (4 + kMaxFrames * (5 + 5 + 4 * 5 + 3)) +
+                                        std::max(kWorstFrameBytes, kWorstSeatBytes + 4) +
                                         (4 + kMaxJumps * (5 + sizeof(GeneratorState))) +
-                                        (4 + kMaxFrames * (5 + 8 + 8));
+                                        (4 + std::max(kMaxFrames, kMaxSteps) * (5 + 8 + 8));
 static_assert(kWorstBodyBytes <= kMaxBodyBytes);
 
 constexpr std::uint32_t crcStep(std::uint32_t c) {
@@ -179,6 +191,91 @@ class Expectation {
     bool held_ = false;
 };
 
+// One step float: even code zigzag(whole - previous) << 1 (and `previous` moves to it), or code
+// 1 and the float's four raw bytes.
+void putStepFloat(Writer& w, float v, float divisor, std::int64_t& previous) {
+    std::int64_t whole = 0;
+    if (wholeSteps(v, divisor, whole)) {
+        w.varint(zigzag(whole - previous) << 1);
+        previous = whole;
+    } else {
+        w.varint(1);
+        w.f32(v);
+    }
+}
+
+// Which fields of a seat's input changed since his previous step.
+constexpr std::uint8_t kAimXChanged = 1;
+constexpr std::uint8_t kAimYChanged = 2;
+constexpr std::uint8_t kButtonsChanged = 4;
+constexpr std::uint8_t kKeysChanged = 8;
+constexpr std::uint8_t kClassChanged = 16;
+constexpr std::uint8_t kAllChanged = 31;
+
+std::uint8_t changes(const SeatInput& now, const SeatInput& before) {
+    // Bits, not values: -0 and 0 are two inputs to keep apart.
+    return static_cast<std::uint8_t>((floatBits(now.aimX) != floatBits(before.aimX) ? kAimXChanged : 0) |
+                                     (floatBits(now.aimY) != floatBits(before.aimY) ? kAimYChanged : 0) |
+                                     (now.buttons != before.buttons ? kButtonsChanged : 0) |
+                                     (now.keys != before.keys ? kKeysChanged : 0) |
+                                     (now.selectedClass != before.selectedClass ? kClassChanged : 0));
+}
+
+// A network battle's seats and steps; a single byte 0 for a battle of one player. The steps go
+// column by column; the seats' inputs only where they changed since the seat's previous step.
+void putSeatSteps(Writer& w, const Replay& r) {
+    w.u8(static_cast<std::uint8_t>(r.seats.size()));
+    if (r.seats.empty())
+        return;
+    for (const Seat& seat : r.seats) {
+        w.text(seat.name);
+        w.u8(seat.side);
+    }
+    w.i32(r.viewSeat);
+    const std::vector<SeatStep>& steps = r.steps;
+    w.u32(static_cast<std::uint32_t>(steps.size()));
+    std::int64_t previous = 0;
+    for (const SeatStep& s : steps)
+        putStepFloat(w, s.elapsed, 20.0f, previous);
+    std::uint32_t expected = 0;
+    for (const SeatStep& s : steps) {
+        expected += wholeMilliseconds(s.elapsed);
+        w.varint(zigzag(static_cast<std::int32_t>(s.ticks - expected)));
+        expected = s.ticks;
+    }
+    for (const SeatStep& s : steps)
+        w.u8(s.computerSeats);
+
+    Writer fields, aims, buttons, keys, classes;
+    std::vector<SeatInput> last(r.seats.size());
+    std::vector<std::int64_t> aimWhole(2 * r.seats.size(), 0);
+    for (const SeatStep& s : steps) {
+        std::uint8_t changed = 0;
+        for (std::size_t i = 0; i < s.inputs.size(); ++i) {
+            const SeatInput& in = s.inputs[i];
+            const std::uint8_t f = changes(in, last[i]);
+            if (f == 0)
+                continue;
+            changed = static_cast<std::uint8_t>(changed | (1u << i));
+            fields.u8(f);
+            if (f & kAimXChanged)
+                putStepFloat(aims, in.aimX, kPointerSteps, aimWhole[2 * i]);
+            if (f & kAimYChanged)
+                putStepFloat(aims, in.aimY, kPointerSteps, aimWhole[2 * i + 1]);
+            if (f & kButtonsChanged)
+                buttons.u8(in.buttons);
+            if (f & kKeysChanged)
+                keys.u8(in.keys);
+            if (f & kClassChanged)
+                classes.u8(in.selectedClass);
+            last[i] = in;
+        }
+        w.u8(changed);
+    }
+    for (const Writer* column : {&fields, &aims, &buttons, &keys, &classes})
+        w.bytes += column->bytes;
+}
+
 // Even code: zigzag(whole - expected) << 1. Code 1: the float's four raw bytes follow.
 void putFloats(Writer& w, const std::vector<FrameInput>& frames, float FrameInput::*field, float divisor,
                Expectation expectation) {
@@ -208,6 +305,8 @@ void putBody(Writer& w, const Replay& r) {
     w.u32(static_cast<std::uint32_t>(h.weather.size()));
     for (float v : h.weather)
         w.f32(v);
+
+    putSeatSteps(w, r);
 
     // Column by column, so that zstd sees long runs of alike bytes.
     const std::vector<FrameInput>& frames = r.frames;
@@ -366,6 +465,135 @@ bool readFloats(Reader& r, std::vector<FrameInput>& frames, float FrameInput::*f
     return r.ok();
 }
 
+// One step float (putStepFloat); false on a malformed code or a whole number out of range.
+bool readStepFloat(Reader& r, float divisor, std::int64_t& previous, float& out) {
+    const std::uint64_t code = r.varint();
+    if (!r.ok())
+        return false;
+    if (code == 1) {
+        out = r.f32();
+        return r.ok();
+    }
+    if (code & 1u)
+        return false;
+    const std::int64_t whole = previous + unzigzag(code >> 1);
+    if (whole < std::numeric_limits<std::int32_t>::min() || whole > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = static_cast<float>(whole) / divisor;
+    previous = whole;
+    return true;
+}
+
+// The seats and steps of a network battle (putSeatSteps); nothing for a battle of one player.
+ReadResult readSeatSteps(Reader& r, const std::string& name, Replay& out) {
+    const std::uint8_t seatCount = r.u8();
+    if (!r.ok())
+        return damaged(name, "it ends before the seats");
+    if (seatCount > kMaxSeats)
+        return tooLarge(name, std::to_string(seatCount) + " seats; at most " + std::to_string(kMaxSeats));
+    if (seatCount == 0)
+        return {};
+    out.seats.resize(seatCount);
+    for (Seat& seat : out.seats) {
+        seat.name = r.text();
+        seat.side = r.u8();
+        if (r.ok() && seat.side > 1)
+            return damaged(name, "a seat's side is neither Allied nor Axis");
+    }
+    out.viewSeat = r.i32();
+    const std::uint32_t stepCount = r.u32();
+    if (!r.ok())
+        return damaged(name, "it ends within the seats");
+    if (out.viewSeat < -1 || out.viewSeat >= seatCount)
+        return damaged(name, "the seat watched is no seat of the battle");
+    if (stepCount > kMaxSteps)
+        return tooLarge(name, std::to_string(stepCount) + " steps; at most " + std::to_string(kMaxSteps));
+    if (stepCount > r.remaining() / kMinStepBytes)
+        return damaged(name, "it declares more steps than it holds");
+
+    std::vector<SeatStep>& steps = out.steps;
+    steps.resize(stepCount);
+    std::int64_t previous = 0;
+    for (SeatStep& s : steps) {
+        if (!readStepFloat(r, 20.0f, previous, s.elapsed))
+            return damaged(name, "the steps' lengths are cut short or malformed");
+    }
+    std::uint32_t expected = 0;
+    for (SeatStep& s : steps) {
+        expected += wholeMilliseconds(s.elapsed);
+        const std::uint64_t code = r.varint();
+        if (code > std::numeric_limits<std::uint32_t>::max())
+            r.fail();
+        s.ticks = expected + static_cast<std::uint32_t>(unzigzag(code));
+        expected = s.ticks;
+    }
+    for (SeatStep& s : steps)
+        s.computerSeats = r.u8();
+    std::vector<std::uint8_t> changed(stepCount);
+    std::size_t entries = 0;
+    for (std::uint8_t& c : changed) {
+        c = r.u8();
+        if (r.ok() && (c >> seatCount) != 0)
+            return damaged(name, "a step changes the input of a seat the battle does not have");
+        entries += static_cast<std::size_t>(std::popcount(c));
+    }
+    if (!r.ok())
+        return damaged(name, "the steps are cut short");
+    if (entries > r.remaining())
+        return damaged(name, "it declares more changed inputs than it holds");
+    std::vector<std::uint8_t> fields(entries);
+    for (std::uint8_t& f : fields) {
+        f = r.u8();
+        if (f == 0 || f > kAllChanged)
+            return damaged(name, "a changed input names no field or an unknown one");
+    }
+
+    // Each pass carries one field from step to step and takes the changed values from its column.
+    std::vector<std::int64_t> aimWhole(2 * std::size_t{seatCount}, 0);
+    std::size_t entry = 0;
+    bool aimsOk = true;
+    for (std::size_t k = 0; k < stepCount && aimsOk; ++k) {
+        steps[k].inputs = k == 0 ? std::vector<SeatInput>(seatCount) : steps[k - 1].inputs;
+        for (std::size_t i = 0; i < seatCount; ++i) {
+            if (!(changed[k] & (1u << i)))
+                continue;
+            const std::uint8_t f = fields[entry++];
+            SeatInput& in = steps[k].inputs[i];
+            if (f & kAimXChanged)
+                aimsOk = aimsOk && readStepFloat(r, kPointerSteps, aimWhole[2 * i], in.aimX);
+            if (f & kAimYChanged)
+                aimsOk = aimsOk && readStepFloat(r, kPointerSteps, aimWhole[2 * i + 1], in.aimY);
+        }
+    }
+    if (!aimsOk)
+        return damaged(name, "the seats' aims are cut short or malformed");
+    const std::pair<std::uint8_t, std::uint8_t SeatInput::*> bytes[] = {
+        {kButtonsChanged, &SeatInput::buttons},
+        {kKeysChanged, &SeatInput::keys},
+        {kClassChanged, &SeatInput::selectedClass}};
+    for (const auto& [bit, field] : bytes) {
+        entry = 0;
+        for (std::size_t k = 0; k < stepCount; ++k) {
+            for (std::size_t i = 0; i < seatCount; ++i) {
+                SeatInput& in = steps[k].inputs[i];
+                in.*field = k == 0 ? std::uint8_t{0} : steps[k - 1].inputs[i].*field;
+                if ((changed[k] & (1u << i)) && (fields[entry++] & bit))
+                    in.*field = r.u8();
+            }
+        }
+    }
+    if (!r.ok())
+        return damaged(name, "the seats' inputs are cut short");
+    for (std::size_t k = 0; k < stepCount; ++k) {
+        if (!seatStepFits(steps[k], seatCount)) {
+            return damaged(name, "step " + std::to_string(k) +
+                                     " holds a length, a computer's seat, an aim, a button, a key or a "
+                                     "class out of range");
+        }
+    }
+    return {};
+}
+
 struct Prefix {
     std::string version;
     Summary summary;
@@ -402,6 +630,7 @@ ReadResult readPrefix(std::string_view bytes, const std::string& name, const std
     s.difficulty = r.u8();
     const std::uint8_t weather = r.u8();
     const std::uint8_t outcome = r.u8();
+    s.seats = r.u8();
     s.alliedLosses = r.i32();
     s.axisLosses = r.i32();
     s.battleTime = r.f64();
@@ -422,12 +651,15 @@ ReadResult readPrefix(std::string_view bytes, const std::string& name, const std
         return damaged(name, "the summary holds an unknown side, difficulty, weather or outcome");
     s.weather = weather == 1;
     s.outcome = static_cast<Outcome>(outcome);
+    if (s.seats > kMaxSeats)
+        return damaged(name, "the summary holds more than " + std::to_string(kMaxSeats) + " seats");
     p.size = r.position();
     return {};
 }
 
 ReadResult readBody(std::string_view body, const std::string& name, Replay& out) {
     Reader r(body);
+    ReadResult result;
     Header& h = out.header;
     const std::uint32_t battlefieldBytes = r.u32();
     if (r.ok() && battlefieldBytes > kMaxBattlefieldBytes) {
@@ -459,6 +691,12 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
     for (float& v : h.weather)
         v = r.f32();
 
+    result = readSeatSteps(r, name, out);
+    if (!result.ok())
+        return result;
+    if (out.seats.size() != out.summary.seats)
+        return damaged(name, "the summary's seat count differs from the seats");
+
     const std::uint32_t frameCount = r.u32();
     if (!r.ok())
         return damaged(name, "it ends within the header");
@@ -466,6 +704,10 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
         return tooLarge(name, std::to_string(frameCount) + " frames; at most " + std::to_string(kMaxFrames));
     if (frameCount > r.remaining() / kMinFrameBytes)
         return damaged(name, "it declares more frames than it holds");
+    if (frameCount > 0 && out.network())
+        return damaged(name, "a network battle's replay holds frames");
+    // Jumps and checkpoints count frames, or a network battle's steps.
+    const std::size_t records = out.network() ? out.steps.size() : frameCount;
     std::vector<FrameInput>& frames = out.frames;
     frames.resize(frameCount);
     bool columns = readFloats(r, frames, &FrameInput::elapsed, 20.0f, Expectation(false));
@@ -508,7 +750,7 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
         j.frame = r.varint32();
         if (!r.ok())
             return damaged(name, "the generator jumps are cut short or malformed");
-        if (j.frame < previous || j.frame >= frameCount)
+        if (j.frame < previous || j.frame >= records)
             return damaged(name, "a generator jump is out of frame order or past the last frame");
         previous = j.frame;
     }
@@ -522,7 +764,7 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
     const std::uint32_t checkpointCount = r.u32();
     if (!r.ok())
         return damaged(name, "it ends before the checkpoints");
-    if (checkpointCount > frameCount || checkpointCount > r.remaining() / kMinCheckpointBytes)
+    if (checkpointCount > records || checkpointCount > r.remaining() / kMinCheckpointBytes)
         return damaged(name, "it declares more checkpoints than it holds");
     out.checkpoints.resize(checkpointCount);
     for (std::size_t i = 0; i < out.checkpoints.size(); ++i) {
@@ -530,7 +772,7 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
         c.frame = r.varint32();
         if (!r.ok())
             return damaged(name, "the checkpoints are cut short or malformed");
-        if ((i > 0 && c.frame <= out.checkpoints[i - 1].frame) || c.frame >= frameCount)
+        if ((i > 0 && c.frame <= out.checkpoints[i - 1].frame) || c.frame >= records)
             return damaged(name, "a checkpoint is out of frame order or past the last frame");
     }
     for (Checkpoint& c : out.checkpoints)
@@ -613,16 +855,40 @@ std::string replayProblem(const Replay& replay) {
                std::to_string(kMaxWeatherValues);
     if (replay.frames.size() > kMaxFrames)
         return "more than " + std::to_string(kMaxFrames) + " frames";
+    if (replay.seats.size() > kMaxSeats)
+        return "more than " + std::to_string(kMaxSeats) + " seats";
+    if (s.seats != replay.seats.size())
+        return "the summary's seat count differs from the seats";
+    for (const Seat& seat : replay.seats) {
+        if (seat.name.size() > kMaxTextBytes || seat.side > 1)
+            return "a seat's name is longer than " + std::to_string(kMaxTextBytes) +
+                   " bytes or its side unknown";
+    }
+    if (replay.network()) {
+        if (!replay.frames.empty())
+            return "a network battle with frames";
+        if (replay.viewSeat < -1 || replay.viewSeat >= static_cast<std::int32_t>(replay.seats.size()))
+            return "the seat watched is no seat of the battle";
+        if (replay.steps.size() > kMaxSteps)
+            return "more than " + std::to_string(kMaxSteps) + " steps";
+        for (std::size_t i = 0; i < replay.steps.size(); ++i) {
+            if (!seatStepFits(replay.steps[i], replay.seats.size()))
+                return "step " + std::to_string(i) + " does not fit the seats or holds a value out of range";
+        }
+    } else if (!replay.steps.empty() || replay.viewSeat != -1) {
+        return "steps or a seat watched without seats";
+    }
+    const std::size_t records = replay.network() ? replay.steps.size() : replay.frames.size();
     if (replay.jumps.size() > kMaxJumps)
         return "more than " + std::to_string(kMaxJumps) + " generator jumps";
     for (std::size_t i = 0; i < replay.jumps.size(); ++i) {
         const std::uint32_t frame = replay.jumps[i].frame;
-        if (frame >= replay.frames.size() || (i > 0 && frame < replay.jumps[i - 1].frame))
+        if (frame >= records || (i > 0 && frame < replay.jumps[i - 1].frame))
             return "generator jump " + std::to_string(i) + " is out of frame order or past the last frame";
     }
     for (std::size_t i = 0; i < replay.checkpoints.size(); ++i) {
         const std::uint32_t frame = replay.checkpoints[i].frame;
-        if (frame >= replay.frames.size() || (i > 0 && frame <= replay.checkpoints[i - 1].frame))
+        if (frame >= records || (i > 0 && frame <= replay.checkpoints[i - 1].frame))
             return "checkpoint " + std::to_string(i) + " is out of frame order or past the last frame";
     }
     return {};
@@ -641,6 +907,7 @@ std::string encodeReplay(const Replay& replay) {
     prefix.u8(s.difficulty);
     prefix.u8(s.weather ? 1 : 0);
     prefix.u8(static_cast<std::uint8_t>(s.outcome));
+    prefix.u8(s.seats);
     prefix.i32(s.alliedLosses);
     prefix.i32(s.axisLosses);
     prefix.f64(s.battleTime);

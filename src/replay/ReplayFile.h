@@ -14,7 +14,7 @@
 namespace replay {
 
 // The layout's own number, written after the magic. A reader refuses every other number.
-inline constexpr std::uint16_t kFormatVersion = 2;
+inline constexpr std::uint16_t kFormatVersion = 3;
 
 // The decompressed part (header, frames, jumps, checkpoints). The largest replay within the other
 // bounds stays below it; a writer refuses anything larger.

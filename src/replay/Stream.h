@@ -78,8 +78,8 @@ struct Summary {
     std::int32_t axisLosses = 0;
     double battleTime = 0.0;      // time units of battle (advancing frames only)
     std::uint32_t frames = 0;     // frames recorded (a network replay: steps)
-    std::uint8_t seats = 0;       // a network battle's players; 0 for a battle of one player
     std::int64_t recordedAt = 0;  // seconds since 1970, when the battle started
+    std::uint8_t seats = 0;       // a network battle's players; 0 for a battle of one player
     bool operator==(const Summary&) const = default;
 };
 
@@ -114,6 +114,10 @@ struct SeatInput {
     bool operator==(const SeatInput&) const = default;
 };
 inline constexpr std::uint8_t kMaxSeatClass = 4;
+// Aim points beyond this are no place on any battlefield.
+inline constexpr float kMaxAim = 1.0e6f;
+// A step longer than this is no step of a battle.
+inline constexpr float kMaxStepElapsed = 10.0f;
 
 // One step of a network battle, as the host sent it to everyone.
 struct SeatStep {
@@ -148,5 +152,24 @@ inline constexpr std::size_t kMaxTextBytes = 255;  // versions, names, theme dir
 inline constexpr std::size_t kMaxJumps = 65'536;
 inline constexpr std::size_t kMaxSeats = 8;
 inline constexpr std::size_t kMaxSteps = 720'000;  // four hours at 50 steps a second
+
+// Whether a replay holds this input: aim finite and within kMaxAim, known bits and class.
+inline bool seatInputFits(const SeatInput& in) {
+    return in.aimX >= -kMaxAim && in.aimX <= kMaxAim && in.aimY >= -kMaxAim && in.aimY <= kMaxAim &&
+           in.buttons <= 7 && in.keys <= 15 && in.selectedClass <= kMaxSeatClass;
+}
+
+// Whether a replay of `seats` seats holds this step: a length within (0, kMaxStepElapsed], an
+// input for each seat that fits, and the computer's seats among them.
+inline bool seatStepFits(const SeatStep& step, std::size_t seats) {
+    if (!(step.elapsed > 0.0f && step.elapsed <= kMaxStepElapsed) || step.inputs.size() != seats ||
+        seats > kMaxSeats || (step.computerSeats >> seats) != 0)
+        return false;
+    for (const SeatInput& in : step.inputs) {
+        if (!seatInputFits(in))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace replay

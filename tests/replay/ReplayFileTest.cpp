@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -55,6 +56,42 @@ Replay richReplay() {
     return r;
 }
 
+SeatInput aim(float x, float y, std::uint8_t buttons = 0, std::uint8_t keys = 0, std::uint8_t cls = 0) {
+    return {x, y, buttons, keys, cls};
+}
+
+// A network battle of three seats with inputs of every kind the steps code differently: held,
+// aims on and off the quarter-pixel grid, -0 against 0, the extremes, every button, key and class.
+Replay richSeatReplay() {
+    Replay r;
+    r.summary = {"Ridge.bfd", 1, 0, true, Outcome::AxisWon, 17, 3, 5.0, 6, 1'800'000'000, 3};
+    r.header.gameVersion = kThis;
+    r.header.battlefield = "0 0 0 0 0 0 1 1 1 1Graphics/default";
+    r.header.themeDirectory = "Graphics/default";
+    r.header.generator.fill(0x2A);
+    r.seats = {{"Host", 0}, {"Ann", 1}, {"B\tb", 0}};
+    r.viewSeat = 1;
+    const SeatInput still = aim(0, 0);
+    r.steps = {
+        {1.0f, 0xFFFFFFF0u, 0, {aim(100.25f, -20.0f, kLeftHeld | kLeftClicked, kKeyRight, 4), still, still}},
+        {1.0f, 4u, 0, {aim(100.5f, -20.0f, kLeftHeld, kKeyRight, 4), aim(-0.0f, 0.0f), still}},
+        {0.85f, 21u, 4, {aim(100.5f, -20.0f, kLeftHeld, kKeyRight, 4), aim(0.0f, 1.0f / 3.0f), still}},
+        {1.0f,
+         41u,
+         4,
+         {aim(kMaxAim, -kMaxAim, 7, 15, 0), aim(1234.567f, 1.0f / 3.0f, kRightHeld, kKeyUp, 2),
+          aim(3.0e-7f, 0.0f, 0, kKeyDown | kKeyLeft, 1)}},
+        {3.0e-7f, 40u, 6, {aim(-kMaxAim, kMaxAim, 7, 15, 0), aim(1234.567f, 2.0f), still}},
+        {kMaxStepElapsed, 0u, 7, {still, still, still}},
+    };
+    GeneratorJump j1{0, {}}, j2{4, {}};
+    j1.state.fill(3);
+    j2.state.fill(4);
+    r.jumps = {j1, j2, j2};
+    r.checkpoints = {{1, 2.0, 11}, {5, 14.85, 0xFEDCBA9876543210ull}};
+    return r;
+}
+
 // A replay whose file is a few hundred bytes, for the tests that damage it byte by byte.
 Replay smallReplay() {
     Replay r;
@@ -88,8 +125,8 @@ double doubleFromBits(std::uint64_t b) {
 
 // The prefix of a file written for `r`: magic, format, two texts, the summary, the checksum.
 std::size_t prefixSize(const Replay& r) {
-    return 8 + 2 + 1 + r.header.gameVersion.size() + 1 + r.summary.battlefieldName.size() + 4 + 8 + 8 + 4 +
-           8 + 4;
+    return 8 + 2 + 1 + r.header.gameVersion.size() + 1 + r.summary.battlefieldName.size() + 4 + 1 + 8 + 8 +
+           4 + 8 + 4;
 }
 
 std::string compress(const std::string& body, bool declareSize = true) {
@@ -119,6 +156,7 @@ struct Body {
     std::optional<std::string> frameBytes;
     std::vector<std::uint32_t> checkpointFrames = {1, 3};
     std::string trailing;
+    std::string seats = std::string(1, '\0');  // a battle of one player
 
     static void le(std::string& s, std::uint64_t v, int n) {
         for (int i = 0; i < n; ++i)
@@ -141,6 +179,7 @@ struct Body {
         le(s, 2, 4);
         s += '\x01';
         le(s, weatherCount.value_or(0), 4);
+        s += seats;
         le(s, frameCount.value_or(frames), 4);
         s += frameBytes.value_or(std::string(frames * 9, '\0'));
         le(s, jumpCount.value_or(static_cast<std::uint32_t>(jumpFrames.size())), 4);
@@ -158,10 +197,80 @@ struct Body {
     }
 };
 
+// The bytes of Body's header, before the seats.
+constexpr std::size_t kHeaderBytes = 4 + 3 + 1 + 1 + 128 + 3 * 4 + 1 + 4;
+
+// A network battle's seats and steps as the layout has them: two seats, four steps of one time
+// unit 20 ms apart; both seats set everything at the first step, the second presses other
+// buttons at the third.
+struct SeatSection {
+    std::uint8_t seatCount = 2;
+    std::string seatList = std::string(
+        "\x03"
+        "Ann"
+        "\x00"
+        "\x03"
+        "Bob"
+        "\x01",
+        10);
+    std::int32_t viewSeat = 1;
+    std::optional<std::uint32_t> stepCount;
+    std::uint32_t steps = 4;
+    std::string elapsed = std::string("\x50\0\0\0", 4);  // 20 steps of 1/20, then the same
+    std::string ticks = std::string(4, '\0');            // 20, 40, 60, 80 ms
+    std::string computer = std::string(4, '\0');
+    std::string changed = std::string("\x03\0\x02\0", 4);
+    std::string fields = "\x1f\x1f\x04";
+    std::string aims = "\x08\x10\x02\x04";  // 0.5, 1.0 and -0.25, 0.25
+    std::string buttons = "\x01\x02\x04";
+    std::string keys = "\x01\x02";
+    std::string classes = "\x01\x04";
+
+    std::string bytes() const {
+        std::string s(1, static_cast<char>(seatCount));
+        s += seatList;
+        Body::le(s, static_cast<std::uint32_t>(viewSeat), 4);
+        Body::le(s, stepCount.value_or(steps), 4);
+        return s + elapsed + ticks + computer + changed + fields + aims + buttons + keys + classes;
+    }
+};
+
+// A replay of a network battle whose file is a few hundred bytes.
+Replay smallSeatReplay() {
+    Replay r = smallReplay();
+    r.frames.clear();
+    r.summary.seats = 2;
+    r.summary.frames = 4;
+    r.seats = {{"Ann", 0}, {"Bob", 1}};
+    r.viewSeat = 1;
+    r.steps = {{1.0f, 20, 0, {aim(0.5f, 1.0f, 1, 1, 1), aim(-0.25f, 0.25f, 2, 2, 4)}},
+               {1.0f, 40, 0, {aim(0.5f, 1.0f, 1, 1, 1), aim(-0.25f, 0.25f, 2, 2, 4)}},
+               {1.0f, 60, 0, {aim(0.5f, 1.0f, 1, 1, 1), aim(-0.25f, 0.25f, 4, 2, 4)}},
+               {1.0f, 80, 0, {aim(0.5f, 1.0f, 1, 1, 1), aim(-0.25f, 0.25f, 4, 2, 4)}}};
+    return r;
+}
+
 // A file with a valid prefix (from the writer) and `body` as its compressed part.
 std::string withBody(const std::string& body) {
     const Replay r = smallReplay();
     return encodeReplay(r).substr(0, prefixSize(r)) + compress(body);
+}
+
+// The same with the prefix of a network battle of two seats.
+std::string withSeatBody(const std::string& body) {
+    const Replay r = smallSeatReplay();
+    return encodeReplay(r).substr(0, prefixSize(r)) + compress(body);
+}
+
+// A network battle's body: the seats and steps of `seats`, no frames, the jumps and checkpoints
+// of Body (all within four steps).
+std::string seatBody(const SeatSection& seats, const std::function<void(Body&)>& change = {}) {
+    Body b;
+    b.frames = 0;
+    b.seats = seats.bytes();
+    if (change)
+        change(b);
+    return b.bytes();
 }
 
 ReadResult decode(const std::string& bytes, Replay& out, const std::string& version = kThis) {
@@ -287,6 +396,42 @@ TEST(ReplayFileTest, TheHandWrittenLayoutDecodes) {
     EXPECT_EQ(back.checkpoints, (std::vector<Checkpoint>{{1, 1.0, 42}, {3, 1.0, 43}}));
 }
 
+TEST(ReplayFileTest, SeatReplaysRoundTrip) {
+    for (const Replay& original : {richSeatReplay(), smallSeatReplay()}) {
+        ASSERT_EQ(replayProblem(original), "");
+        const std::string bytes = encodeReplay(original);
+        ASSERT_FALSE(bytes.empty());
+        Replay back;
+        const ReadResult result = decode(bytes, back);
+        ASSERT_TRUE(result.ok()) << result.message;
+        EXPECT_EQ(back, original);
+        EXPECT_TRUE(back.network());
+        EXPECT_EQ(encodeReplay(back), bytes);
+    }
+    // -0 and 0 are kept apart, as is every aim's bits.
+    Replay back;
+    ASSERT_TRUE(decode(encodeReplay(richSeatReplay()), back).ok());
+    EXPECT_EQ(bits(back.steps[1].inputs[1].aimX), bits(-0.0f));
+    EXPECT_EQ(bits(back.steps[2].inputs[1].aimX), bits(0.0f));
+    EXPECT_EQ(bits(back.steps[3].inputs[1].aimX), bits(1234.567f));
+}
+
+TEST(ReplayFileTest, TheHandWrittenSeatLayoutDecodes) {
+    Replay back;
+    const ReadResult result = decode(withSeatBody(seatBody(SeatSection{})), back);
+    ASSERT_TRUE(result.ok()) << result.message;
+    const Replay expected = smallSeatReplay();
+    EXPECT_EQ(back.seats, expected.seats);
+    EXPECT_EQ(back.viewSeat, 1);
+    EXPECT_EQ(back.steps, expected.steps);
+    EXPECT_TRUE(back.frames.empty());
+    EXPECT_EQ(back.checkpoints, (std::vector<Checkpoint>{{1, 1.0, 42}, {3, 1.0, 43}}));
+    EXPECT_EQ(back.jumps.size(), 3u);
+    // The writer lays the same replay out byte for byte as written here.
+    const std::string again = encodeReplay(back);
+    EXPECT_EQ(decompress(std::string_view(again).substr(prefixSize(back))), seatBody(SeatSection{}));
+}
+
 struct BadInput {
     const char* what;
     std::string bytes;
@@ -316,9 +461,13 @@ std::vector<BadInput> badInputs() {
         other[8] = 1;
         add("format 1", other, ReadStatus::OtherVersion,
             "replay format 1 (recorded by Velmora 2.1.0); this is "
-            "Velmora 2.1.0, which reads format 2");
+            "Velmora 2.1.0, which reads format 3");
         add("format 1, cut within the version", other.substr(0, 12), ReadStatus::OtherVersion,
             "replay format 1;");
+        other[8] = 2;
+        add("format 2", other, ReadStatus::OtherVersion,
+            "replay format 2 (recorded by Velmora 2.1.0); this is "
+            "Velmora 2.1.0, which reads format 3");
     }
     {
         Replay older = small;
@@ -418,6 +567,79 @@ std::vector<BadInput> badInputs() {
         ReadStatus::Damaged, "frames");
     add("columns shorter than the frames declare",
         frames(zeros + zeros + zeros + zeros + zeros + "\0\0\0\x01\0\0"), ReadStatus::Damaged, "");
+
+    // A network battle's seats and steps.
+    auto seats = [](auto change, const std::function<void(Body&)>& body = {}) {
+        SeatSection section;
+        change(section);
+        return withSeatBody(seatBody(section, body));
+    };
+    const auto same = [](SeatSection&) {};
+    // 201 twentieths of a time unit: 10.05.
+    add("nine seats", seats([](SeatSection& s) { s.seatCount = 9; }), ReadStatus::TooLarge,
+        "9 seats; at most 8");
+    add("a seat of no side", seats([](SeatSection& s) { s.seatList[9] = 2; }), ReadStatus::Damaged,
+        "neither Allied nor Axis");
+    add("the seat watched past the seats", seats([](SeatSection& s) { s.viewSeat = 2; }), ReadStatus::Damaged,
+        "seat watched is no seat");
+    add("the seat watched below -1", seats([](SeatSection& s) { s.viewSeat = -2; }), ReadStatus::Damaged,
+        "seat watched is no seat");
+    {
+        Body b;
+        b.seats = SeatSection{}.bytes().substr(0, 12);
+        add("seats cut short", withSeatBody(b.bytes()), ReadStatus::Damaged, "");
+    }
+    add("steps over the bound", seats([](SeatSection& s) { s.stepCount = 720'001; }), ReadStatus::TooLarge,
+        "720001 steps; at most 720000");
+    add("more steps than bytes", seats([](SeatSection& s) { s.stepCount = 600'000; }), ReadStatus::Damaged,
+        "more steps than it holds");
+    add("the summary names no seats", withBody(seatBody(SeatSection{})), ReadStatus::Damaged,
+        "seat count differs");
+    add("the summary names seats the body lacks", withSeatBody(Body{}.bytes()), ReadStatus::Damaged,
+        "seat count differs");
+    add("a network battle with frames", seats(same, [](Body& b) { b.frames = 1; }), ReadStatus::Damaged,
+        "holds frames");
+    add("a step length neither whole nor raw", seats([](SeatSection& s) { s.elapsed[1] = 3; }),
+        ReadStatus::Damaged, "lengths");
+    add("a step of no length", seats([](SeatSection& s) { s.elapsed[0] = 0; }), ReadStatus::Damaged,
+        "step 0 holds a length");
+    add("a step over ten time units",
+        seats([](SeatSection& s) { s.elapsed = std::string("\xA4\x06\0\0\0", 5); }), ReadStatus::Damaged,
+        "step 0 holds a length");
+    add("the computer given a third seat", seats([](SeatSection& s) { s.computer[2] = 4; }),
+        ReadStatus::Damaged, "step 2 holds");
+    add("a change for a third seat", seats([](SeatSection& s) { s.changed[1] = 4; }), ReadStatus::Damaged,
+        "a seat the battle does not have");
+    {
+        // The body ends with the steps: nothing is there for the changes they declare.
+        SeatSection section;
+        section.changed = std::string(4, '\x03');
+        section.fields = section.aims = section.buttons = section.keys = section.classes = "";
+        add("more changes than bytes", withSeatBody(Body{}.bytes().substr(0, kHeaderBytes) + section.bytes()),
+            ReadStatus::Damaged, "more changed inputs");
+        section = SeatSection{};
+        section.classes.pop_back();
+        add("inputs cut short", withSeatBody(Body{}.bytes().substr(0, kHeaderBytes) + section.bytes()),
+            ReadStatus::Damaged, "inputs are cut short");
+    }
+    add("a change of nothing", seats([](SeatSection& s) { s.fields[2] = 0; }), ReadStatus::Damaged,
+        "names no field");
+    add("a change of an unknown field", seats([](SeatSection& s) { s.fields[2] = 0x24; }),
+        ReadStatus::Damaged, "names no field");
+    add("an aim code neither whole nor raw", seats([](SeatSection& s) { s.aims[1] = 3; }),
+        ReadStatus::Damaged, "aims");
+    add("an aim beyond any battlefield",
+        seats([](SeatSection& s) { s.aims = std::string("\x01\x00\x00\x80\x7f", 5) + s.aims.substr(1); }),
+        ReadStatus::Damaged, "step 0 holds");
+    add("an unknown button", seats([](SeatSection& s) { s.buttons[2] = 8; }), ReadStatus::Damaged,
+        "step 2 holds");
+    add("an unknown key", seats([](SeatSection& s) { s.keys[0] = 16; }), ReadStatus::Damaged, "step 0 holds");
+    add("a sixth class", seats([](SeatSection& s) { s.classes[1] = 5; }), ReadStatus::Damaged,
+        "step 0 holds");
+    add("a jump past the last step", seats([](SeatSection&) {}, [](Body& b) { b.jumpFrames = {4}; }),
+        ReadStatus::Damaged, "past the last frame");
+    add("a checkpoint past the last step", seats(same, [](Body& b) { b.checkpointFrames = {4}; }),
+        ReadStatus::Damaged, "past the last frame");
     return cases;
 }
 
@@ -434,21 +656,23 @@ TEST(ReplayFileTest, BadInputsGetAClearRefusal) {
 }
 
 TEST(ReplayFileTest, EveryTruncationAndEveryFlippedByteIsRefused) {
-    const std::string good = encodeReplay(smallReplay());
-    Replay out;
-    ASSERT_TRUE(decode(good, out).ok());
-    for (std::size_t size = 0; size < good.size(); ++size) {
-        Replay untouched = richReplay();
-        const ReadResult result = decode(good.substr(0, size), untouched);
-        const ReadStatus expected = size < 8 ? ReadStatus::NotAReplay : ReadStatus::Damaged;
-        EXPECT_EQ(result.status, expected) << "cut to " << size << ": " << result.message;
-        EXPECT_EQ(untouched, richReplay()) << "cut to " << size;
-    }
-    // The prefix has its checksum and the compressed part zstd's, so no byte changes unseen.
-    for (std::size_t at = 0; at < good.size(); ++at) {
-        std::string bad = good;
-        bad[at] = static_cast<char>(bad[at] ^ 0xFF);
-        EXPECT_FALSE(decode(bad, out).ok()) << "byte " << at << " of " << good.size() << " flipped";
+    for (const Replay& small : {smallReplay(), smallSeatReplay()}) {
+        const std::string good = encodeReplay(small);
+        Replay out;
+        ASSERT_TRUE(decode(good, out).ok());
+        for (std::size_t size = 0; size < good.size(); ++size) {
+            Replay untouched = richReplay();
+            const ReadResult result = decode(good.substr(0, size), untouched);
+            const ReadStatus expected = size < 8 ? ReadStatus::NotAReplay : ReadStatus::Damaged;
+            EXPECT_EQ(result.status, expected) << "cut to " << size << ": " << result.message;
+            EXPECT_EQ(untouched, richReplay()) << "cut to " << size;
+        }
+        // The prefix has its checksum and the compressed part zstd's, so no byte changes unseen.
+        for (std::size_t at = 0; at < good.size(); ++at) {
+            std::string bad = good;
+            bad[at] = static_cast<char>(bad[at] ^ 0xFF);
+            EXPECT_FALSE(decode(bad, out).ok()) << "byte " << at << " of " << good.size() << " flipped";
+        }
     }
 }
 
@@ -470,6 +694,43 @@ TEST(ReplayFileTest, WriterRefusesWhatTheReaderWould) {
     EXPECT_NE(problem([](Replay& r) { r.checkpoints = {{1, 0, 0}, {1, 0, 0}}; }), "");
     EXPECT_NE(problem([](Replay& r) { r.checkpoints = {{3, 0, 0}}; }), "");
     EXPECT_EQ(problem([](Replay& r) { r.header.gameVersion = std::string(255, 'v'); }), "");
+    EXPECT_NE(problem([](Replay& r) { r.summary.seats = 1; }), "");
+    EXPECT_NE(problem([](Replay& r) { r.viewSeat = 0; }), "");
+    EXPECT_NE(problem([](Replay& r) { r.steps = smallSeatReplay().steps; }), "");
+
+    // A network battle's.
+    auto seatProblem = [](auto change) {
+        Replay r = smallSeatReplay();
+        change(r);
+        return replayProblem(r);
+    };
+    EXPECT_EQ(seatProblem([](Replay&) {}), "");
+    EXPECT_EQ(seatProblem([](Replay& r) { r.viewSeat = -1; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) {
+                  r.seats.resize(9);
+                  r.summary.seats = 9;
+              }),
+              "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.summary.seats = 3; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.seats[0].name = std::string(256, 'n'); }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.seats[1].side = 2; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.viewSeat = 2; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.frames = smallReplay().frames; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].inputs.pop_back(); }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].elapsed = 0.0f; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].elapsed = std::numeric_limits<float>::quiet_NaN(); }),
+              "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].computerSeats = 4; }), "");
+    EXPECT_NE(
+        seatProblem([](Replay& r) { r.steps[1].inputs[0].aimX = std::numeric_limits<float>::infinity(); }),
+        "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].inputs[0].aimY = -2.0e6f; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].inputs[0].buttons = 8; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].inputs[0].keys = 16; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.steps[1].inputs[0].selectedClass = 5; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.jumps = {{4, {}}}; }), "");
+    EXPECT_NE(seatProblem([](Replay& r) { r.checkpoints = {{4, 0, 0}}; }), "");
+    EXPECT_EQ(seatProblem([](Replay& r) { r.checkpoints = {{3, 0, 0}}; }), "");
     Replay bad = smallReplay();
     bad.checkpoints = {{3, 0, 0}};
     EXPECT_EQ(encodeReplay(bad), "");
@@ -560,6 +821,12 @@ TEST_F(ReplayFilesTest, SummaryComesFromThePrefixAlone) {
     ASSERT_TRUE(readSummary(file, summary, version).ok());
     EXPECT_EQ(version, "2.0.0");
     EXPECT_EQ(readReplay(file, kThis, out).status, ReadStatus::OtherVersion);
+
+    // A network battle's lists with its number of seats.
+    put(file, encodeReplay(richSeatReplay()));
+    ASSERT_TRUE(readSummary(file, summary, version).ok());
+    EXPECT_EQ(summary, richSeatReplay().summary);
+    EXPECT_EQ(summary.seats, 3);
 }
 
 TEST_F(ReplayFilesTest, BadSummariesAreRefused) {
