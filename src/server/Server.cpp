@@ -286,7 +286,7 @@ void Server::runStep(std::uint32_t nowMs) {
 void Server::endBattle(const std::string& reason, replay::Outcome outcome, std::uint32_t nowMs) {
     host_->close(reason);
     log_ << "Battle ended at " << net::battleClock(battle_->steps == 0 ? 0 : battle_->steps - 1) << ": "
-         << reason << "." << std::endl;
+         << reason << (reason.ends_with('.') ? "" : ".") << std::endl;
     keepReplay(outcome);
     battle_.reset();
     ++battlesFought_;

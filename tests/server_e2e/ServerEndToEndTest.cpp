@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "Verify.h"
+#include "net/BattleRecord.h"
 #include "net/Session.h"
 #include "platform/SafeFile.h"
 #include "replay/ReplayFile.h"
@@ -94,7 +94,7 @@ class ServerProcess {
     std::optional<std::string> waitForLine(const std::string& start, const std::string& holds,
                                            std::chrono::milliseconds limit) {
         const auto until = Clock::now() + limit;
-        while (Clock::now() < until) {
+        for (bool first = true; first || Clock::now() < until; first = false) {
             std::istringstream lines(out());
             for (std::string line; std::getline(lines, line);)
                 if (line.starts_with(start) && line.find(holds) != std::string::npos)
@@ -231,7 +231,11 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
                                          players[1].machine->digests.begin() + kDigests),
               digests);
     for (Player& p : players)
-        EXPECT_EQ(p.session->ended(), "");
+        EXPECT_EQ(p.session->ended(), "");  // the host found no digest that differs from its own
+    // Soldiers have landed: the digests compare a battle being fought.
+    EXPECT_GT(
+        players[0].machine->sim.allied().soldiers.size() + players[0].machine->sim.axis().soldiers.size(),
+        0u);
 
     // Stopped: both players hear why, the server exits 0 and names the replay it kept.
     server.signal(SIGTERM);
@@ -247,7 +251,7 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
     EXPECT_NE(out.find("Bob is ready."), std::string::npos) << out;
     EXPECT_NE(out.find("Battle started on Small Field.bfd: Ann (Axis), Bob (Allied)."), std::string::npos)
         << out;
-    EXPECT_NE(out.find(": The host closed the battle."), std::string::npos) << out;
+    EXPECT_NE(out.find(": The host closed the battle.\n"), std::string::npos) << out;
     const auto kept = server.waitForLine("Replay kept at ", "", 0ms);
     ASSERT_TRUE(kept) << out;
     const fs::path replayPath = *kept;
@@ -270,9 +274,18 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
     ASSERT_GE(record.checkpoints.size(), kDigests);
     for (std::size_t i = 0; i < kDigests; ++i)
         EXPECT_EQ(record.checkpoints[i].digest, digests[i]) << "second " << i + 1;
-    std::ostringstream verifyOut, verifyErr;
-    EXPECT_EQ(battlesim::verifyReplay(replayPath, gVersion, false, verifyOut, verifyErr), 0)
-        << verifyErr.str();
+    // Played again from the file alone, the host's steps give the digests the server kept.
+    testsupport::SeatMachine again;
+    again.begin(field, net::Start{record.header.generator, net::playersOf(record)}, random,
+                battle::Difficulty::Hard);
+    ASSERT_TRUE(record.jumps.empty());
+    for (std::size_t i = 0; i < record.steps.size(); ++i)
+        again.advance(net::fromReplay(record.steps[i], static_cast<std::uint32_t>(i)), random);
+    ASSERT_EQ(again.digests.size(), record.checkpoints.size());
+    for (std::size_t i = 0; i < record.checkpoints.size(); ++i) {
+        EXPECT_EQ(record.checkpoints[i].frame, (i + 1) * net::kDigestEvery - 1);
+        EXPECT_EQ(again.digests[i], record.checkpoints[i].digest) << "second " << i + 1;
+    }
 }
 
 // A battlefield where the Axis side holds no flag: beaten before anyone lands. The player is told
