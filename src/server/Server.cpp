@@ -231,7 +231,9 @@ void Server::startBattle(std::uint32_t nowMs) {
 
 void Server::battleTurn(std::uint32_t nowMs) {
     Battle& b = *battle_;
-    const std::uint32_t wait = static_cast<std::int32_t>(b.nextDueMs - nowMs) > 0 ? b.nextDueMs - nowMs : 0;
+    // Until the next step is due, or (when it is due and a player's requests are missing) a
+    // moment, so the wait for them does not spin.
+    const std::uint32_t wait = static_cast<std::int32_t>(b.nextDueMs - nowMs) > 0 ? b.nextDueMs - nowMs : 1;
     host_->pump(nowMs, std::min<std::uint32_t>(wait, 5));
     for (const std::string& line : host_->takeLines())
         log_ << line << std::endl;

@@ -34,12 +34,14 @@ std::optional<int> readServerOptions(const std::string& program, const std::vect
          "[--replays DIR] MAP",
          "--help | --version"});
     line.describe(
-        "Waits on a UDP port for players; when N are in and all are ready, the battle starts. The\n"
-        "computer takes the soldiers of players who leave or stop answering. When a side is beaten\n"
-        "the players are told who won, the battle's replay is kept, and the server waits for the\n"
-        "next battle. SIGINT or SIGTERM ends the battle for everyone, keeps its replay and stops.\n"
-        "MAP is a battlefield of the game's Maps folder (\"Monsoon\" or \"Monsoon.bfd\") or the path\n"
-        "of a battlefield file.");
+        "Waits on a UDP port for players; when N are in and all are ready, the battle\n"
+        "starts. The computer takes the soldiers of players who leave or stop\n"
+        "answering. When a side is beaten the players are told who won, the battle's\n"
+        "replay is kept, and the server waits for the next battle. SIGINT or SIGTERM\n"
+        "ends the battle for everyone, keeps its replay and stops the server.\n"
+        "MAP is a battlefield of the game's Maps folder (\"Monsoon\" or \"Monsoon.bfd\")\n"
+        "or the path of a battlefield file. Open or forward the UDP port for players\n"
+        "from the internet.");
     line.operand("MAP", "the battlefield to fight on", options.map);
     line.option("--port", "P",
                 "the UDP port to wait on (" + std::to_string(net::kDefaultPort) + "; 0: any free one)",

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,17 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     std::string out() const { return readAll(out_); }
+    // The processor time it has used so far, in seconds (user and system).
+    double cpuSeconds() const {
+        std::istringstream stat(readAll("/proc/" + std::to_string(pid_) + "/stat"));
+        std::string field;
+        // Fields 14 and 15 count clock ticks; the name (field 2) holds no space here.
+        double ticks = 0.0;
+        for (int i = 1; i <= 15 && stat >> field; ++i)
+            if (i >= 14)
+                ticks += std::stod(field);
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
     std::string err() const { return readAll(err_); }
     void signal(int number) { ::kill(pid_, number); }
     // The exit code (128 + signal when killed), or nothing if it still runs after `limit`.
@@ -236,6 +248,13 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
     EXPECT_GT(
         players[0].machine->sim.allied().soldiers.size() + players[0].machine->sim.axis().soldiers.size(),
         0u);
+
+    // For the performance notes: what hosting costs the server's machine.
+    std::printf(
+        "server: %.2f s of processor time for %zu s of lobby and battle (%zu steps received)\n",
+        server.cpuSeconds(),
+        static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - t0).count()),
+        players[0].machine->digests.size() * net::kDigestEvery);
 
     // Stopped: both players hear why, the server exits 0 and names the replay it kept.
     server.signal(SIGTERM);
