@@ -177,21 +177,24 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
     const auto port = static_cast<std::uint16_t>(std::stoi(*portText));  // the number the line starts with
     inData();
 
-    std::vector<Player> players(2);
-    players[0].session = connect(port, "Ann", net::Side::Axis);
-    players[1].session = connect(port, "Bob", net::Side::Allied);
-    ASSERT_TRUE(players[0].session && players[1].session);
     const auto t0 = Clock::now();
     auto now = [t0] {
         return static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
     };
     const auto deadline = t0 + 4min;
+    // The lobby: Ann first, then Bob; one fetches the battlefield, both ready.
+    std::vector<Player> players(2);
+    players[0].session = connect(port, "Ann", net::Side::Axis);
+    ASSERT_TRUE(players[0].session);
+    while (Clock::now() < deadline && !players[0].session->lobby())
+        players[0].session->pump(now(), 1);
+    players[1].session = connect(port, "Bob", net::Side::Allied);
+    ASSERT_TRUE(players[1].session);
     auto pumpAll = [&] {
         for (Player& p : players)
             p.session->pump(now(), 1);
     };
-    // The lobby: both in, one fetches the battlefield, both ready.
     while (Clock::now() < deadline &&
            !(players[1].session->lobby() && players[1].session->lobby()->players.size() == 2))
         pumpAll();
@@ -369,6 +372,46 @@ TEST_F(ServerEndToEnd, AWonBattleIsAnnouncedAndTheServerWaitsForTheNext) {
     ASSERT_TRUE(replay::readReplay(kept[0].string(), gVersion, record).ok());
     EXPECT_EQ(record.summary.outcome, replay::Outcome::AlliedWon);
     EXPECT_EQ(record.seats.size(), 1u);
+}
+
+// A player whose battle parted from the server's: everyone is told where, and the replay is kept.
+TEST_F(ServerEndToEnd, ABattleOutOfSyncEndsForEveryone) {
+    const std::string field = (dir() / "Small.bfd").string();
+    world::BattlefieldSettings settings;
+    settings.alliedFlags = 1;
+    settings.axisFlags = 1;
+    ASSERT_TRUE(testsupport::writeFlatField(field, 2400, 100, 300, settings));
+    ServerProcess server({field, "--port", "0", "--players", "1", "--replays", (dir() / "R").string()},
+                         dir());
+    const auto portText = server.waitForLine("Waiting on UDP port ", " for 1 player: Small.bfd", 60s);
+    ASSERT_TRUE(portText) << server.out() << server.err();
+    const auto port = static_cast<std::uint16_t>(std::stoi(*portText));
+    const auto t0 = Clock::now();
+    auto now = [t0] {
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
+    };
+    auto ann = connect(port, "Ann", net::Side::Axis);
+    ASSERT_TRUE(ann);
+    bool asked = false;
+    while (Clock::now() < t0 + 2min && ann->ended().empty()) {
+        ann->pump(now(), 1);
+        if (ann->lobby() && !asked) {
+            ann->setReady(true);
+            asked = true;
+        }
+        // No battle of her own: a digest that cannot be the server's after the first second.
+        while (auto step = ann->lockstep().next())
+            if (step->step == net::kDigestEvery - 1)
+                ann->sendDigest({step->step, 0x0123456789abcdefULL});
+        ann->sendInput({});
+    }
+    EXPECT_EQ(ann->ended(), "Out of sync at 0:01");
+    ASSERT_TRUE(server.waitForLine("Replay kept at ", "", 30s)) << server.out();
+    EXPECT_NE(server.out().find("Battle ended at 0:0"), std::string::npos) << server.out();
+    EXPECT_NE(server.out().find(": Out of sync at 0:01.\n"), std::string::npos) << server.out();
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.waitForExit(30s), 0) << server.err();
 }
 
 // What the server refuses, each with one line on standard error and no port opened.
