@@ -177,6 +177,19 @@ int main(int argc, char** argv) {
     player.header.battlefield = few.header.battlefield;
     player.header.weather.resize(10);
     put(replays, "player.vrp", replay::encodeReplay(player));
+    // A network battle of three seats: held inputs, aims on and off the quarter-pixel grid, a
+    // seat passed to the computer, a draw outside the battle, digests.
+    replay::Replay seats = few;
+    seats.frames.clear();
+    seats.summary.seats = 3;
+    seats.seats = {{"Host", 0}, {"Ann", 1}, {"Bob", 0}};
+    seats.viewSeat = 2;
+    seats.steps = {{1.0f, 4294967290u, 0, {{10.25f, -20.0f, 3, 2, 4}, {}, {1e6f, -1e6f, 7, 15, 0}}},
+                   {1.0f, 10u, 0, {{10.5f, -20.0f, 1, 2, 4}, {}, {1e6f, -1e6f, 7, 15, 0}}},
+                   {0.85f, 27u, 2, {{10.5f, 1.0f / 3.0f, 1, 2, 4}, {-0.0f, 0.0f, 0, 0, 1}, {}}}};
+    seats.jumps = {{1, {}}};
+    seats.checkpoints = {{0, 1.0, 0x0123456789ABCDEFull}, {2, 2.85, 7}};
+    put(replays, "seats.vrp", replay::encodeReplay(seats));
 
     // One message of every kind, by the encoder the game sends with.
     const fs::path messages = out / "net";

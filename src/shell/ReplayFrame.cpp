@@ -152,6 +152,11 @@ void GameProgram::keepReplay() {
 
 bool GameProgram::canWatch(const replay::Replay& record, const app::GameConfig& config, std::string& error) {
     const replay::Header& header = record.header;
+    if (record.network()) {
+        // Its steps go through the seats, not through this frame's devices.
+        error = "it is a network battle's replay, which the game does not show yet";
+        return false;
+    }
     if (header.screenWidth != config.width || header.screenHeight != config.height) {
         // The battle's culling, camera and weather follow the screen's size.
         error = "it was recorded at a screen of " + std::to_string(header.screenWidth) + " x " +

@@ -129,6 +129,14 @@ TEST(Replay, ABattlePlayedByAPersonPlaysAgainBitForBit) {
     EXPECT_EQ(watcher.game->watchError(), "");
     EXPECT_EQ(watcher.game->allied().losses, fought.alliedLosses);
     EXPECT_EQ(watcher.game->axis().losses, fought.axisLosses);
+
+    // A network battle's replay goes through seats this frame does not have: refused, with why.
+    replay::Replay network = record;
+    network.frames.clear();
+    network.seats = {{"Ann", 0}};
+    network.summary.seats = 1;
+    EXPECT_FALSE(watcher.game->watchReplay(network, error));
+    EXPECT_NE(error.find("network battle"), std::string::npos) << error;
 }
 
 TEST(Replay, AChangedInputIsCaughtAtTheNextDigest) {

@@ -1,7 +1,8 @@
 // A host and two players, each with the game's own battle, over ENet on the loopback address:
 // three minutes of battle with scripted requests. Every machine's digest is the same at every
 // second, the host finds them equal too, and the host's steps played again alone give the same
-// digests.
+// digests. Each machine records the battle as a replay; every replay holds those digests,
+// verifies alone, and a copy with one seat's input changed is caught at the next digest.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,11 +10,16 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "Simulation.h"
+#include "Verify.h"
+#include "net/BattleRecord.h"
+#include "net/Lockstep.h"
 #include "net/Seats.h"
 #include "net/Session.h"
 #include "platform/SafeFile.h"
+#include "replay/ReplayFile.h"
 #include "replay/SharedRandom.h"
 #include "support/Blocks.h"
 #include "world/BattlefieldFile.h"
@@ -33,13 +39,22 @@ std::uint32_t msSince(Clock::time_point start) {
 
 // One machine of the battle: its battle, its seats and its own draws from the generator (the
 // machines share one process, so each keeps its generator's state between its steps).
+// Each machine records its battle as the game does.
 struct Machine {
     battlesim::Simulation sim;
     std::unique_ptr<net::Seats> seats;
     replay::GeneratorState generator{};
     std::vector<std::uint64_t> digests;
+    net::BattleRecorder recorder;
+    std::vector<std::uint8_t> manned;  // per step: the seats with a soldier as it began
 
-    void begin(const std::string& path, const net::Start& start, replay::SharedRandom& random) {
+    void begin(const std::string& path, const net::Start& start, replay::SharedRandom& random,
+               int viewSeat = -1) {
+        std::string bytes;
+        ASSERT_EQ(platform::readRegularFile(path, replay::kMaxBattlefieldBytes, bytes),
+                  platform::ReadResult::Ok);
+        recorder.begin(
+            {"2.1.0", "Small.bfd", bytes, "Graphics/default", 1, false, start, viewSeat, 1'797'000'000});
         random.restore(start.generator);
         ASSERT_EQ(sim.loadUnseeded(path, battle::Side::Allied, battle::Difficulty::Average), world::kLoadOk);
         generator = random.capture();
@@ -48,13 +63,25 @@ struct Machine {
     }
     // Returns the digest when the step is a digest step.
     std::optional<std::uint64_t> advance(const net::Step& step, replay::SharedRandom& random) {
+        std::uint8_t withSoldier = 0;
+        for (int seat = 0; seat < seats->count(); ++seat)
+            withSoldier = static_cast<std::uint8_t>(withSoldier | (seats->soldier(seat) ? 1u << seat : 0u));
+        manned.push_back(withSoldier);
+        EXPECT_TRUE(recorder.step(step)) << "step " << step.step;
         random.restore(step.jumps.empty() ? generator : step.jumps.back());
         sim.stepSeats(step, *seats);
         generator = random.capture();
         if (step.step % net::kDigestEvery != net::kDigestEvery - 1)
             return std::nullopt;
         digests.push_back(sim.stateDigest());
+        EXPECT_TRUE(recorder.digest(step.step, digests.back()));
         return digests.back();
+    }
+    // The battle's end as the game records it: the clock ran as long as the steps.
+    replay::Replay finish() {
+        recorder.end(replay::Outcome::Unfinished, sim.allied().losses, sim.axis().losses,
+                     static_cast<double>(recorder.steps()) * net::kStepElapsed);
+        return recorder.take();
     }
 };
 
@@ -174,10 +201,11 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     ASSERT_TRUE(peers[0]->started() && peers[1]->started());
     EXPECT_EQ(*peers[0]->started(), start);
 
+    // The host plays seat 0, the players seats 1 and 2.
     std::vector<std::unique_ptr<Machine>> machines;
     for (int i = 0; i < 3; ++i) {
         machines.push_back(std::make_unique<Machine>());
-        machines.back()->begin(path, start, random);
+        machines.back()->begin(path, start, random, i);
     }
 
     // The battle: three minutes at 50 steps a second. The host waits a little for late requests,
@@ -243,6 +271,82 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     for (const net::Step& s : sent)
         again.advance(s, random);
     EXPECT_EQ(again.digests, machines[0]->digests);
+
+    // Every machine's replay: written, read back whole, holding the digests all three computed,
+    // and played again alone to the same digests.
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        const replay::Replay record = machines[static_cast<std::size_t>(i)]->finish();
+        const std::string file = (dir / ("machine" + std::to_string(i) + ".vrp")).string();
+        ASSERT_TRUE(replay::writeReplay(file, record, error)) << error;
+        replay::Replay back;
+        const replay::ReadResult read = replay::readReplay(file, "2.1.0", back);
+        ASSERT_TRUE(read.ok()) << read.message;
+        EXPECT_EQ(back, record);
+        EXPECT_EQ(back.viewSeat, i);
+        EXPECT_EQ(back.summary.seats, 3);
+        EXPECT_EQ(back.summary.side, i == 1 ? 1 : 0);
+        ASSERT_EQ(back.steps.size(), kSteps);
+        EXPECT_EQ(back.steps[3000].ticks, 734'000u + 3000u * net::kStepMs);
+        ASSERT_EQ(back.jumps.size(), 1u);
+        EXPECT_EQ(back.jumps[0].frame, 3000u);
+        std::vector<std::uint64_t> held;
+        for (const replay::Checkpoint& c : back.checkpoints) {
+            EXPECT_EQ(c.frame % net::kDigestEvery, net::kDigestEvery - 1);
+            held.push_back(c.digest);
+        }
+        EXPECT_EQ(held, machines[0]->digests) << "machine " << i;
+        EXPECT_EQ(held, machines[1]->digests) << "machine " << i;
+        EXPECT_EQ(held, machines[2]->digests) << "machine " << i;
+        std::ostringstream out, err;
+        EXPECT_EQ(battlesim::verifyReplay(file, "2.1.0", false, out, err), 0) << err.str();
+        EXPECT_NE(out.str().find("seats=3 view_seat=" + std::to_string(i)), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("checkpoints=180"), std::string::npos) << out.str();
+        std::printf("replay of machine %d: %zu bytes\n", i, static_cast<std::size_t>(fs::file_size(file)));
+        files.push_back(file);
+    }
+
+    // A copy of a player's replay with his soldier sent the other way for ten steps (one minute
+    // and a half in, while he had one): the battle parts at once, and the next digest says so.
+    replay::Replay changed;
+    ASSERT_TRUE(replay::readReplay(files[1], "2.1.0", changed).ok());
+    std::uint32_t at = 4500;
+    while (at + 10 < kSteps &&
+           !((machines[0]->manned[at] & 2) && changed.steps[at].inputs[1].keys == replay::kKeyLeft))
+        ++at;
+    ASSERT_LT(at + 10, kSteps);
+    for (std::uint32_t n = at; n < at + 10; ++n)
+        changed.steps[n].inputs[1].keys = replay::kKeyRight;
+    const std::string changedFile = (dir / "changed.vrp").string();
+    ASSERT_TRUE(replay::writeReplay(changedFile, changed, error)) << error;
+    const std::uint32_t caught = at / net::kDigestEvery * net::kDigestEvery + net::kDigestEvery - 1;
+    std::ostringstream out, err;
+    EXPECT_EQ(battlesim::verifyReplay(changedFile, "2.1.0", false, out, err), 1);
+    EXPECT_NE(err.str().find("at step " + std::to_string(caught) + " (" + net::battleClock(caught) + ")"),
+              std::string::npos)
+        << "changed at step " << at << ": " << err.str();
+
+    // For the replay format's notes: ten minutes of eight seats, each playing one of these
+    // seats' requests from its own point of the battle.
+    replay::Replay eight = changed;
+    replay::Replay original;
+    ASSERT_TRUE(replay::readReplay(files[0], "2.1.0", original).ok());
+    eight.seats.resize(8, {"Seat", 0});
+    eight.summary.seats = 8;
+    eight.steps.clear();
+    eight.checkpoints.clear();
+    for (std::uint32_t n = 0; n < 10 * 60 * net::kStepsPerSecond; ++n) {
+        replay::SeatStep st = original.steps[n % kSteps];
+        st.inputs.resize(8);
+        for (std::uint32_t seat = 0; seat < 8; ++seat)
+            st.inputs[seat] = original.steps[(n + seat * 977) % kSteps].inputs[seat % 3];
+        eight.steps.push_back(st);
+        if (n % net::kDigestEvery == net::kDigestEvery - 1)
+            eight.checkpoints.push_back({n, n + 1.0, 0x9E3779B97F4A7C15ull * n});
+    }
+    const std::string eightBytes = replay::encodeReplay(eight);
+    ASSERT_FALSE(eightBytes.empty());
+    std::printf("ten minutes of eight seats: %zu bytes\n", eightBytes.size());
     // Traffic, as ENet counts it (UDP payloads), for the performance notes.
     std::printf(
         "network battle: %u steps in %u ms, %d steps without every request; bytes sent: host %llu, "

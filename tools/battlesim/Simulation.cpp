@@ -28,8 +28,19 @@ int Simulation::load(const std::string& path, battle::Side side, battle::Difficu
 
 int Simulation::loadUnseeded(const std::string& path, battle::Side side, battle::Difficulty difficulty) {
     const int loaded = battle_.load(path, assets_);
-    if (loaded != world::kLoadOk)
-        return loaded;
+    if (loaded == world::kLoadOk)
+        begin(side, difficulty);
+    return loaded;
+}
+
+int Simulation::loadTextUnseeded(const std::string& text, battle::Side side, battle::Difficulty difficulty) {
+    const int loaded = battle_.loadText(text, assets_);
+    if (loaded == world::kLoadOk)
+        begin(side, difficulty);
+    return loaded;
+}
+
+void Simulation::begin(battle::Side side, battle::Difficulty difficulty) {
     battle_.terrain.updateMaxX();
     battle_.terrain.updateMinY();
     shell::placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
@@ -38,7 +49,6 @@ int Simulation::loadUnseeded(const std::string& path, battle::Side side, battle:
     owners_.clear();
     for (const world::Flag& f : battle_.objects.flags())
         owners_.push_back(f.owner);
-    return loaded;
 }
 
 void Simulation::raiseArmies(int cap, float interval) {

@@ -60,6 +60,8 @@ class Simulation {
     int load(const std::string& path, battle::Side side, battle::Difficulty difficulty, unsigned seed);
     // The same from the generator as it stands (a network battle sets it from the host's).
     int loadUnseeded(const std::string& path, battle::Side side, battle::Difficulty difficulty);
+    // The same from a battlefield file's bytes (a replay carries them).
+    int loadTextUnseeded(const std::string& text, battle::Side side, battle::Difficulty difficulty);
 
     // For benchmarks and soak runs: raises both sides' soldier cap to `cap` and sends their waves
     // every `interval` time units, so a battle keeps both sides at strength for as long as it runs.
@@ -96,6 +98,8 @@ class Simulation {
     const shell::GameAssets& assets() const { return assets_; }
 
   private:
+    // The battle's start once the battlefield is loaded.
+    void begin(battle::Side side, battle::Difficulty difficulty);
     void watchSoldiers(battle::Army& army, double& walked, double frameSeconds);
 
     // The game's settings as a fresh config file gives them: screen size, filter, keys.
