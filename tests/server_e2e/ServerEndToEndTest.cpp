@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/BattleRecord.h"
+#include "Verify.h"
 #include "net/Session.h"
 #include "platform/SafeFile.h"
 #include "replay/ReplayFile.h"
@@ -297,17 +297,9 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
     for (std::size_t i = 0; i < kDigests; ++i)
         EXPECT_EQ(record.checkpoints[i].digest, digests[i]) << "second " << i + 1;
     // Played again from the file alone, the host's steps give the digests the server kept.
-    testsupport::SeatMachine again;
-    again.begin(field, net::Start{record.header.generator, net::playersOf(record)}, random,
-                battle::Difficulty::Hard);
-    ASSERT_TRUE(record.jumps.empty());
-    for (std::size_t i = 0; i < record.steps.size(); ++i)
-        again.advance(net::fromReplay(record.steps[i], static_cast<std::uint32_t>(i)), random);
-    ASSERT_EQ(again.digests.size(), record.checkpoints.size());
-    for (std::size_t i = 0; i < record.checkpoints.size(); ++i) {
-        EXPECT_EQ(record.checkpoints[i].frame, (i + 1) * net::kDigestEvery - 1);
-        EXPECT_EQ(again.digests[i], record.checkpoints[i].digest) << "second " << i + 1;
-    }
+    std::ostringstream verifyOut, verifyErr;
+    EXPECT_EQ(battlesim::verifyReplay(replayPath.string(), gVersion, false, verifyOut, verifyErr), 0)
+        << verifyErr.str();
 }
 
 // A battlefield where the Axis side holds no flag: beaten before anyone lands. The player is told
