@@ -24,7 +24,7 @@ function(velmora_gzip input output)
   endif()
 endfunction()
 
-foreach(program game:velmora editor:velmora-editor configtool:velmora-config)
+foreach(program game:velmora editor:velmora-editor configtool:velmora-config server:velmora-server)
   string(REPLACE ":" ";" names ${program})
   list(GET names 0 target)
   list(GET names 1 installed)
@@ -70,7 +70,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/velmora.metainfo.xml.in
 install(FILES ${VELMORA_PACKAGING_OUT}/org.velmora.Velmora.metainfo.xml DESTINATION share/metainfo)
 
 # Manual pages: section 6 (games), the version filled in from the project's.
-set(VELMORA_MAN_PAGES velmora.6 velmora-editor.6 velmora-config.6)
+set(VELMORA_MAN_PAGES velmora.6 velmora-editor.6 velmora-config.6 velmora-server.6)
 foreach(page ${VELMORA_MAN_PAGES})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/man/${page}.in ${VELMORA_PACKAGING_OUT}/man/${page} @ONLY)
   velmora_gzip(${VELMORA_PACKAGING_OUT}/man/${page} ${VELMORA_PACKAGING_OUT}/man/${page}.gz)

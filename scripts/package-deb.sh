@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Only the packaged programs and the data tree are built, not the tests.
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCHMARKS=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-cmake --build build-package -j "$(nproc)" --target game editor configtool content
+cmake --build build-package -j "$(nproc)" --target game editor configtool server content
 rm -f build-package/velmora_*.deb
 (cd build-package && cpack -G DEB)
 ls build-package/velmora_*.deb

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a build folder with CPack and checks it: the programs (stripped, in
-# /usr/games, answering --version with the package's version), the data tree, menu entries,
-# icons, metainfo, manual pages, copyright file, changelog and licence are in it, its
-# dependencies were computed from the binaries, and desktop-file-validate and appstreamcli (when
-# installed) accept what it ships. Then installs the build under a plain prefix and checks that
-# the licence and the manual pages are there too.
+# Builds the Debian package of a build folder with CPack and checks it: the programs, the headless
+# server among them (stripped, in /usr/games, answering --version with the package's version), the
+# data tree (which the server finds from where it is installed), menu entries, icons, metainfo,
+# manual pages, copyright file, changelog and licence are in it, its dependencies were computed
+# from the binaries, and desktop-file-validate and appstreamcli (when installed) accept what it
+# ships. Then installs the build under a plain prefix and checks that the licence and the manual
+# pages are there too.
 # Usage: check-deb.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build=$1
@@ -29,6 +30,9 @@ for program in velmora velmora-editor velmora-config; do
         has "/usr/share/icons/hicolor/${size}x${size}/apps/$program.png"
     done
 done
+# The headless server: a program and its manual page, no menu entry or icon.
+has /usr/games/velmora-server
+has /usr/share/man/man6/velmora-server.6.gz
 has /usr/share/metainfo/org.velmora.Velmora.metainfo.xml
 for doc in astonish.OFL.txt copyright changelog.gz COPYING; do
     has "/usr/share/doc/velmora/$doc"
@@ -39,7 +43,7 @@ done
 maps=$(grep -c '^/usr/share/velmora/Maps/.*\.bfd$' "$work/files.txt" || true)
 ((maps >= 4)) || fail "only $maps battlefields under /usr/share/velmora/Maps"
 ! grep -q 'config\.cfg$' "$work/files.txt" || fail "ships a config.cfg"
-! grep -q '^/usr/\(bin\|games\)/\(game\|editor\|configtool\)$' "$work/files.txt" || fail "ships a program under its build name"
+! grep -q '^/usr/\(bin\|games\)/\(game\|editor\|configtool\|server\)$' "$work/files.txt" || fail "ships a program under its build name"
 ! grep -q '^/usr/bin/.' "$work/files.txt" || fail "ships programs in /usr/bin as well as /usr/games"
 
 # Dependencies found in the binaries, not written by hand.
@@ -50,13 +54,16 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 version=$(dpkg-deb -f "$deb" Version)
-for program in velmora velmora-editor velmora-config; do
+for program in velmora velmora-editor velmora-config velmora-server; do
     binary=$work/root/usr/games/$program
     [[ -x $binary ]] || { fail "/usr/games/$program is not executable"; continue; }
     ! readelf -S "$binary" | grep -qF '.symtab' || fail "/usr/games/$program is not stripped"
     answer=$("$binary" --version) || fail "$program --version exits with $?"
     [[ $answer == "$program $version" ]] || fail "$program --version says '$answer', the package is $version"
 done
+# Started anywhere, the server looks for battlefields in the data installed beside it.
+answer=$(cd "$work" && "$work/root/usr/games/velmora-server" NoSuchMap 2>&1) && fail "velmora-server NoSuchMap exits with 0"
+grep -qF "$work/root/usr/share/velmora/Maps" <<<"$answer" || fail "velmora-server does not look in the installed Maps: $answer"
 zcat "$work/root/usr/share/doc/velmora/changelog.gz" | head -1 | grep -qF "velmora ($version)" ||
     fail "the changelog's newest entry is not $version: $(zcat "$work/root/usr/share/doc/velmora/changelog.gz" | head -1)"
 grep -q '^License: GPL-3+$' "$work/root/usr/share/doc/velmora/copyright" || fail "copyright names no GPL-3+ paragraph"
@@ -83,7 +90,8 @@ fi
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 for file in share/doc/velmora/COPYING share/doc/velmora/copyright share/man/man6/velmora.6.gz \
-            share/man/man6/velmora-editor.6.gz share/man/man6/velmora-config.6.gz games/velmora; do
+            share/man/man6/velmora-editor.6.gz share/man/man6/velmora-config.6.gz share/man/man6/velmora-server.6.gz \
+            games/velmora games/velmora-server; do
     [[ -f $prefix/$file ]] || fail "cmake --install --prefix leaves out $file"
 done
 cmp -s "$prefix/share/doc/velmora/COPYING" "$(dirname "$0")/../../COPYING" || fail "the installed COPYING is not the licence text"
