@@ -10,6 +10,7 @@
 #include "net/Lockstep.h"
 #include "platform/SafeFile.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayNames.h"
 #include "shell/GameCommandLine.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
@@ -29,20 +30,7 @@ std::optional<fs::path> findDataFolder(const fs::path& current, const fs::path& 
 }
 
 std::string replayFileName(std::time_t when, const std::string& battlefieldName) {
-    std::tm local{};
-    ::localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-    std::string base = fs::path(battlefieldName).stem().string();
-    // The name is ours to make: the battlefield's own name, kept to plain characters.
-    for (char& c : base) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
-            c = '_';
-    }
-    if (base.empty())
-        base = "battle";
-    base.resize(std::min<std::size_t>(base.size(), 64));
-    return std::string(stamp) + "_" + base + ".vmr";
+    return replay::automaticReplayName(static_cast<std::int64_t>(when), battlefieldName);
 }
 
 bool loadBattlefield(const fs::path& path, ServerSetup& setup, std::string& error) {

@@ -83,10 +83,7 @@ void GameProgram::simulate(const replay::FrameInput& frame) {
 
     const int halfW = config_.width / 2;
     const int halfH = config_.height / 2;
-    if (playerSoldier_)
-        soundSystem_.setListener(playerSoldier_->x, -250.0f, playerSoldier_->y);
-    else
-        soundSystem_.setListener(camera_.x + halfW, -250.0f, camera_.y + halfH);
+    placeListener();
 
     if (!playerSoldier_) {
         if (frontEnd_.team == kTeamAllied && a) {
@@ -109,6 +106,14 @@ void GameProgram::simulate(const replay::FrameInput& frame) {
     in.mouse.leftPressed = (frame.buttons & replay::kLeftClicked) != 0;
     in.mouse.rightHeld = (frame.buttons & replay::kRightHeld) != 0;
     battle::advanceBattle(scene, dt, frame.ticks, playerSoldier_, in);
+}
+
+void GameProgram::placeListener() {
+    // On the player's soldier, or at the middle of the view while he waits for one.
+    if (playerSoldier_)
+        soundSystem_.setListener(playerSoldier_->x, -250.0f, playerSoldier_->y);
+    else
+        soundSystem_.setListener(camera_.x + config_.width / 2, -250.0f, camera_.y + config_.height / 2);
 }
 
 void GameProgram::moveCamera(const replay::FrameInput& frame) {

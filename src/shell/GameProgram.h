@@ -188,6 +188,7 @@ class GameProgram {
     void runBattlePart(const replay::FrameInput& frame, bool drawn);
     void simulate(const replay::FrameInput& frame);
     void moveCamera(const replay::FrameInput& frame);
+    void placeListener();
     void moveWeather(const replay::FrameInput& frame);
     void drawFrame();
     void drawPointer();
@@ -224,10 +225,15 @@ class GameProgram {
     // Replays (ReplayFrame.cpp).
     void beginRecording(const std::string& fileName, const replay::GeneratorState& beforeLoad);
     void keepRecord(const replay::Replay& record);
+    // How the battle stands, as a replay's summary keeps it.
+    replay::Outcome replayOutcome() const;
     void runRecordedFrame();
     void runWatchFrame();
     void startReplayBattle();
     void startNetReplayBattle();
+    // A battle of seats from the host's generator state and battlefield, as every machine starts
+    // it; net_ holds the players, the difficulty and the weather.
+    void startSeatBattle(const replay::GeneratorState& generator, const std::string& battlefield, int team);
     void runReplayScreen();
     void openReplayList();
     void skipReplay(double timeUnits);

@@ -462,33 +462,13 @@ void GameProgram::runLobby() {
 
 void GameProgram::beginNetBattle(const net::Start& start) {
     keepReplay();
-    clearBattle();
     netScreen_.hide();
     replayScreen_.close();
-    menus_.title.visible = false;
-    menus_.skirmish.visible = false;
-    menus_.pause.visible = false;
-    frontEnd_.creditsShown = false;
     NetPlay& n = *net_;
     n.players = start.players;
     n.mySeat = n.host ? 0 : n.peer->lobby()->yourSeat;
     const net::Side mine = n.players[static_cast<std::size_t>(n.mySeat)].side;
-    frontEnd_.team = mine == net::Side::Allied ? kTeamAllied : kTeamAxis;
-    frontEnd_.difficulty = n.difficulty;
-    frontEnd_.weatherEnabled = n.weather;
-
-    // Every machine starts the same battle: the host's generator state, the same battlefield
-    // bytes, the same start.
-    random_.restore(start.generator);
-    battle_.loadText(n.battlefield, assets_);
-    battle_.terrain.updateMaxX();
-    battle_.terrain.updateMinY();
-    placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
-    clampCamera(camera_, config_.width, config_.height, battle_.terrain.maxX);
-    battle_.start(battle::Side::Allied, static_cast<battle::Difficulty>(std::clamp<int>(n.difficulty, 0, 2)));
-    n.seats = std::make_unique<net::Seats>(n.players);
-    n.seats->raiseCaps(battle_.allied, battle_.axis);
-    n.generator = random_.capture();
+    startSeatBattle(start.generator, n.battlefield, mine == net::Side::Allied ? kTeamAllied : kTeamAxis);
     if (!replayFolder_.empty()) {
         net::RecordStart record;
         record.gameVersion = version_;
@@ -504,14 +484,8 @@ void GameProgram::beginNetBattle(const net::Start& start) {
     }
 
     n.inBattle = true;
-    n.stepsDone = 0;
-    n.dueMs = 0;
     n.lastMs = netClock();
     n.namesShown = kNamesTime;
-    frontEnd_.battleAbandoned = false;
-    fadeAlpha_ = 255.0f;
-    battleTime_ = 0.0;
-    input_.leftClicked = 0;
     if (config_.music) {
         music_.stop();
         playEntry(playlist_.randomPick());
@@ -534,12 +508,7 @@ void GameProgram::applyNetStep(const net::Step& step) {
 std::optional<std::uint64_t> GameProgram::advanceSeatStep(NetPlay& n, const net::Step& step) {
     random_.restore(step.jumps.empty() ? n.generator : step.jumps.back());
     battle::BattleScene scene = battle_.scene();
-    const int halfW = config_.width / 2;
-    const int halfH = config_.height / 2;
-    if (playerSoldier_)
-        soundSystem_.setListener(playerSoldier_->x, -250.0f, playerSoldier_->y);
-    else
-        soundSystem_.setListener(camera_.x + halfW, -250.0f, camera_.y + halfH);
+    placeListener();
     for (int seat : n.seats->takeArrivals(battle::spawnWaves(scene, step.elapsed), step)) {
         if (seat != n.mySeat)
             continue;
@@ -677,23 +646,31 @@ void GameProgram::startNetReplayBattle() {
     const replay::Replay& record = playback_->replay();
     watchError_.clear();
     watchBudget_ = 0.0f;
-    clearBattle();
-    menus_.title.visible = false;
-    menus_.skirmish.visible = false;
-    menus_.pause.visible = false;
-    frontEnd_.creditsShown = false;
     net_ = std::make_unique<NetPlay>();
     NetPlay& n = *net_;
     n.players = net::playersOf(record);
     n.mySeat = record.viewSeat;
     n.difficulty = record.summary.difficulty;
     n.weather = record.summary.weather;
-    frontEnd_.team = record.summary.side == 0 ? kTeamAllied : kTeamAxis;
+    startSeatBattle(record.header.generator, record.header.battlefield,
+                    record.summary.side == 0 ? kTeamAllied : kTeamAxis);
+}
+
+void GameProgram::startSeatBattle(const replay::GeneratorState& generator, const std::string& battlefield,
+                                  int team) {
+    NetPlay& n = *net_;
+    clearBattle();
+    menus_.title.visible = false;
+    menus_.skirmish.visible = false;
+    menus_.pause.visible = false;
+    frontEnd_.creditsShown = false;
+    frontEnd_.team = team;
     frontEnd_.difficulty = n.difficulty;
     frontEnd_.weatherEnabled = n.weather;
-    // As every machine started it.
-    random_.restore(record.header.generator);
-    battle_.loadText(record.header.battlefield, assets_);
+    // Every machine starts the same battle: the host's generator state, the same battlefield
+    // bytes, the same start (the difficulty table read from the Allied side).
+    random_.restore(generator);
+    battle_.loadText(battlefield, assets_);
     battle_.terrain.updateMaxX();
     battle_.terrain.updateMinY();
     placeAtBattleStart(camera_, battle_.terrain, config_.width, config_.height);
@@ -702,6 +679,8 @@ void GameProgram::startNetReplayBattle() {
     n.seats = std::make_unique<net::Seats>(n.players);
     n.seats->raiseCaps(battle_.allied, battle_.axis);
     n.generator = random_.capture();
+    n.stepsDone = 0;
+    n.dueMs = 0;
     frontEnd_.battleAbandoned = false;
     fadeAlpha_ = 255.0f;
     battleTime_ = 0.0;

@@ -9,6 +9,7 @@
 
 #include "replay/Digest.h"
 #include "replay/ReplayFile.h"
+#include "replay/ReplayNames.h"
 #include "shell/GameProgram.h"
 
 namespace shell {
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 // Automatic replays are named "YYYY-MM-DD_HH-MM-SS_<battlefield>.vmr"; only names of that shape
 // are ever removed to make room, so a replay the player renamed stays.
-constexpr const char* kReplayExtension = ".vmr";
+using replay::kReplayExtension;
 constexpr std::size_t kStampLength = 19;
 constexpr std::size_t kKeptReplays = 50;
 
@@ -51,24 +52,6 @@ void pruneReplays(const std::string& folder) {
     std::sort(names.begin(), names.end());
     for (std::size_t i = 0; i + kKeptReplays < names.size(); ++i)
         fs::remove(fs::path(folder) / names[i], error);
-}
-
-std::string replayName(std::int64_t when, const std::string& battlefield) {
-    const std::time_t t = static_cast<std::time_t>(when);
-    std::tm local{};
-    ::localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-    std::string base = fs::path(battlefield).stem().string();
-    // The name is ours to make: the battlefield's own name, kept to plain characters.
-    for (char& c : base) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'))
-            c = '_';
-    }
-    if (base.empty())
-        base = "battle";
-    base.resize(std::min<std::size_t>(base.size(), 64));
-    return std::string(stamp) + "_" + base + kReplayExtension;
 }
 
 }  // namespace
@@ -125,28 +108,26 @@ void GameProgram::runRecordedFrame() {
 void GameProgram::keepReplay() {
     if (!recorder_.active())
         return;
-    const bool alliedLost = battle_.allied.isBeaten();
-    const bool axisLost = battle_.axis.isBeaten();
-    const replay::Outcome outcome = alliedLost && axisLost      ? replay::Outcome::BothLost
-                                    : alliedLost                ? replay::Outcome::AxisWon
-                                    : axisLost                  ? replay::Outcome::AlliedWon
-                                    : frontEnd_.battleAbandoned ? replay::Outcome::Abandoned
-                                                                : replay::Outcome::Unfinished;
+    const replay::Outcome outcome = replayOutcome();
     const replay::Replay record = recorder_.finish(outcome, battle_.allied.losses, battle_.axis.losses);
     if (!record.frames.empty())
         keepRecord(record);
 }
 
+replay::Outcome GameProgram::replayOutcome() const {
+    const bool alliedLost = battle_.allied.isBeaten();
+    const bool axisLost = battle_.axis.isBeaten();
+    return alliedLost && axisLost      ? replay::Outcome::BothLost
+           : alliedLost                ? replay::Outcome::AxisWon
+           : axisLost                  ? replay::Outcome::AlliedWon
+           : frontEnd_.battleAbandoned ? replay::Outcome::Abandoned
+                                       : replay::Outcome::Unfinished;
+}
+
 void GameProgram::keepNetReplay() {
     if (!net_ || !net_->recorder.recording())
         return;
-    const bool alliedLost = battle_.allied.isBeaten();
-    const bool axisLost = battle_.axis.isBeaten();
-    const replay::Outcome outcome = alliedLost && axisLost      ? replay::Outcome::BothLost
-                                    : alliedLost                ? replay::Outcome::AxisWon
-                                    : axisLost                  ? replay::Outcome::AlliedWon
-                                    : frontEnd_.battleAbandoned ? replay::Outcome::Abandoned
-                                                                : replay::Outcome::Unfinished;
+    const replay::Outcome outcome = replayOutcome();
     net_->recorder.end(outcome, battle_.allied.losses, battle_.axis.losses, battleTime_);
     const replay::Replay record = net_->recorder.take();
     if (!record.steps.empty() && !replayFolder_.empty())
@@ -157,7 +138,8 @@ void GameProgram::keepRecord(const replay::Replay& record) {
     std::error_code ignored;
     fs::create_directories(replayFolder_, ignored);
     const std::string path =
-        (fs::path(replayFolder_) / replayName(record.summary.recordedAt, record.summary.battlefieldName))
+        (fs::path(replayFolder_) /
+         replay::automaticReplayName(record.summary.recordedAt, record.summary.battlefieldName))
             .string();
     std::string error;
     if (!replay::writeReplay(path, record, error)) {

@@ -221,7 +221,7 @@ TEST_F(ServerEndToEnd, TwoPlayersFightInStepAndTheStoppedServerKeepsTheReplay) {
     for (Player& p : players) {
         p.seat = p.session->lobby()->yourSeat;
         p.machine = std::make_unique<testsupport::SeatMachine>();
-        p.machine->begin(field, start, random, battle::Difficulty::Hard);
+        ASSERT_TRUE(p.machine->begin(field, start, random, battle::Difficulty::Hard));
     }
     // Fifteen seconds of battle at the host's pace.
     constexpr std::size_t kDigests = 15;

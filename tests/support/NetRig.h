@@ -17,6 +17,7 @@
 #include "platform/SafeFile.h"
 #include "replay/SharedRandom.h"
 #include "support/Blocks.h"
+#include "support/SeatMachine.h"
 #include "world/BattlefieldFile.h"
 #include "world/MapObjects.h"
 #include "world/Overlays.h"
@@ -48,34 +49,8 @@ inline std::string writeField(const std::filesystem::path& dir) {
     return world::saveBattlefield(path, terrain, background, foreground, objects, settings) ? path : "";
 }
 
-// One machine's battle, its seats and its own draws from the generator (machines in one process
-// share the generator, so each keeps its state between its steps).
-struct Machine {
-    battlesim::Simulation sim;
-    std::unique_ptr<net::Seats> seats;
-    replay::GeneratorState generator{};
-    std::vector<std::uint64_t> digests;
-
-    bool begin(const std::string& path, const net::Start& start, replay::SharedRandom& random) {
-        random.restore(start.generator);
-        if (sim.loadUnseeded(path, battle::Side::Allied, battle::Difficulty::Average) != world::kLoadOk)
-            return false;
-        generator = random.capture();
-        seats = std::make_unique<net::Seats>(start.players);
-        seats->raiseCaps(sim.allied(), sim.axis());
-        return true;
-    }
-    // The digest when the step is a digest step.
-    std::optional<std::uint64_t> advance(const net::Step& step, replay::SharedRandom& random) {
-        random.restore(step.jumps.empty() ? generator : step.jumps.back());
-        sim.stepSeats(step, *seats);
-        generator = random.capture();
-        if (step.step % net::kDigestEvery != net::kDigestEvery - 1)
-            return std::nullopt;
-        digests.push_back(sim.stateDigest());
-        return digests.back();
-    }
-};
+// One machine's battle, its seats and its own draws from the generator.
+using Machine = testsupport::SeatMachine;
 
 // How a scripted player moves his mouse: on every step (a point a little way ahead of his
 // soldier, following him and sweeping up and down), or aimed anew five times a second at a

@@ -2,8 +2,6 @@
 // One machine of a network battle in a test: its battle (the game's own, headless), its seats and
 // its own draws from the generator (machines sharing one process each keep their generator's
 // state between their steps), and a scripted player's requests.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,13 +24,16 @@ struct SeatMachine {
 
     // Loads the battle as every machine of a network battle does: from Start's generator, with
     // the Allied row of the difficulty table.
-    void begin(const std::string& path, const net::Start& start, replay::SharedRandom& random,
+    // False when the battlefield does not load.
+    bool begin(const std::string& path, const net::Start& start, replay::SharedRandom& random,
                battle::Difficulty difficulty = battle::Difficulty::Average) {
         random.restore(start.generator);
-        ASSERT_EQ(sim.loadUnseeded(path, battle::Side::Allied, difficulty), world::kLoadOk);
+        if (sim.loadUnseeded(path, battle::Side::Allied, difficulty) != world::kLoadOk)
+            return false;
         generator = random.capture();
         seats = std::make_unique<net::Seats>(start.players);
         seats->raiseCaps(sim.allied(), sim.axis());
+        return true;
     }
     // Returns the digest when the step is a digest step.
     std::optional<std::uint64_t> advance(const net::Step& step, replay::SharedRandom& random) {
