@@ -12,7 +12,9 @@
 // Options: --blocks N (default 9), --frames N per block (default 60), --layers-only,
 // --compare (each figure also with the device's shortcuts and the allocator setting off),
 // --recording (only the battle frame, in processes that record the battle's replay and processes
-// that do not, alternating, six of each).
+// that do not, alternating, six of each), --network (the same with processes that host a network
+// battle on the loopback address, a second player joined from a thread of their own, and
+// processes that fight the battle alone).
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +31,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunningGame.h"
+#include "net/Session.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/real/GlDevice.h"
 #include "render/LayerMarks.h"
@@ -56,7 +61,83 @@ struct Options {
     bool compare = false;
     bool recording = false;
     std::string recordInto;  // a child's replay folder; empty: the battle is not recorded
+    bool networkComparison = false;
+    bool hostNetwork = false;  // a child: the battle is a network battle with a second player
 };
+
+// A second player of a network battle on a thread of its own, as another machine would be: he
+// joins, says ready, takes every step and sends his requests, walking and firing.
+class JoinedPlayer {
+  public:
+    bool join(std::uint16_t port, const std::string& version) {
+        std::string error;
+        auto transport = net::Transport::connect("127.0.0.1", port, error);
+        if (!transport)
+            return false;
+        session_ = std::make_unique<net::PeerSession>(
+            std::move(transport), net::Hello{net::kProtocolVersion, version, "Bob", net::Side::Axis});
+        thread_ = std::thread([this] { run(); });
+        return true;
+    }
+    ~JoinedPlayer() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+  private:
+    void run() {
+        const Clock::time_point t0 = Clock::now();
+        std::uint32_t steps = 0;
+        while (!stop_) {
+            const auto now = static_cast<std::uint32_t>(msSince(t0));
+            session_->pump(now, 2);
+            if (session_->lobby() && !ready_) {
+                session_->setReady(true);
+                ready_ = true;
+            }
+            while (session_->lockstep().next())
+                ++steps;
+            net::SeatInput in;
+            in.keys = (steps / 150) % 2 ? replay::kKeyLeft : replay::kKeyRight;
+            in.aimX = 600.0f + static_cast<float>(steps % 200);
+            in.aimY = -300.0f;
+            in.buttons = steps % 40 < 5 ? replay::kLeftHeld | replay::kLeftClicked : 0;
+            session_->sendInput(in);
+        }
+        session_->leave();
+    }
+    std::unique_ptr<net::PeerSession> session_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    bool ready_ = false;
+};
+
+// The battle of startBattle() hosted as a network battle on the loopback address, with a second
+// player joined; false when it could not be set up.
+bool startNetworkBattle(RunningGame& run, JoinedPlayer& player) {
+    run.device->setVsync(false);
+    run.game->setReplays("", "bench");
+    run.game->netForm().battlefield = world::MapCycle().firstMap();
+    const auto port = static_cast<std::uint16_t>(30000 + ::getpid() % 20000);
+    run.game->netForm().hostPort = std::to_string(port);
+    run.game->menus().title.visible = false;
+    std::string error;
+    if (!run.game->hostNetworkBattle(error) || !player.join(port, "bench")) {
+        std::fprintf(stderr, "cannot host: %s\n", error.c_str());
+        return false;
+    }
+    const Clock::time_point t = Clock::now();
+    while (msSince(t) < 15000.0 && !run.game->startNetworkBattle())
+        run.battleFrame();
+    if (!run.game->network() || !run.game->network()->inBattle)
+        return false;
+    const Clock::time_point warm = Clock::now();
+    while (msSince(warm) < 15000.0 && (run.game->allied().soldierCount() < run.game->allied().maxSoldiers ||
+                                       run.game->axis().soldierCount() < 2))
+        run.battleFrame();
+    return true;
+}
 
 // `screens` full screens of pixels as full-screen quads of the sky's image, blended, in one draw
 // call (the last quad covers the fraction left over), between a clear and a present.
@@ -166,7 +247,13 @@ int runFrames(const Options& options) {
     device.beginScene();  // the game's context again
     if (!options.recordInto.empty())
         run.game->setReplays(options.recordInto, "bench");
-    run.startBattle();
+    JoinedPlayer player;
+    if (options.hostNetwork) {
+        if (!startNetworkBattle(run, player))
+            return 1;
+    } else {
+        run.startBattle();
+    }
     FillFloor floor(device, run.game->assets().background.texture(), options.filter);
 
     std::vector<double> battle, empty, fill, plain, screens, calls;
@@ -333,6 +420,37 @@ int runRecordingComparison(const Options& options) {
     return 0;
 }
 
+// Battle frames of a network battle hosted on the loopback address with a second player, and of
+// the battle alone, point filtering, in alternating processes.
+int runNetworkComparison(const Options& options) {
+    std::vector<double> network, alone;
+    std::printf("battle frame, ms (median of %d blocks of %d frames per process):\n", options.blocks,
+                options.frames);
+    for (int i = 0; i < 12; ++i) {
+        const bool hosted = (i % 4 == 1 || i % 4 == 2);
+        std::vector<std::string> args{"game_frame_bench", options.dataDir,
+                                      "--child",          "frames",
+                                      "--filter",         "1",
+                                      "--blocks",         std::to_string(options.blocks),
+                                      "--frames",         std::to_string(options.frames)};
+        if (hosted)
+            args.push_back("--host-network");
+        const std::string line = runChild(args);
+        char filter[16] = {}, shortcuts[16] = {}, memory[16] = {};
+        double battle = 0.0;
+        if (std::sscanf(line.c_str(), "%15s %15s %15s %lf", filter, shortcuts, memory, &battle) != 4) {
+            std::fprintf(stderr, "a child failed: %s\n", line.c_str());
+            return 1;
+        }
+        (hosted ? network : alone).push_back(battle);
+        std::printf("  %s %.3f\n", hosted ? "network:" : "alone:  ", battle);
+        std::fflush(stdout);
+    }
+    std::printf("median alone %.3f ms, network %.3f ms: %+.2f %%\n", median(alone), median(network),
+                (median(network) / median(alone) - 1.0) * 100.0);
+    return 0;
+}
+
 int runParent(const Options& options) {
     auto args = [&](const std::string& child, int filter, bool shortcuts, bool keep) {
         return std::vector<std::string>{"game_frame_bench",
@@ -354,6 +472,8 @@ int runParent(const Options& options) {
     };
     if (options.recording)
         return runRecordingComparison(options);
+    if (options.networkComparison)
+        return runNetworkComparison(options);
     std::vector<Variant> variants{{true, true}};
     if (options.compare)
         variants = {{true, true}, {false, false}, {false, true}};
@@ -417,13 +537,17 @@ int main(int argc, char** argv) {
             options.recording = true;
         else if (a == "--record-into")
             options.recordInto = next();
+        else if (a == "--network")
+            options.networkComparison = true;
+        else if (a == "--host-network")
+            options.hostNetwork = true;
         else if (options.dataDir.empty())
             options.dataDir = a;
     }
     if (options.dataDir.empty() || ::chdir(options.dataDir.c_str()) != 0) {
         std::fprintf(stderr,
                      "usage: game_frame_bench <data dir> [--blocks N] [--frames N] [--layers-only] "
-                     "[--compare] [--recording]\n");
+                     "[--compare] [--recording] [--network]\n");
         return 2;
     }
     // The game's own start: the allocator keeps what it frees.
