@@ -387,21 +387,22 @@ std::string runChild(const std::vector<std::string>& args) {
     return out;
 }
 
-// Battle frames with and without the replay recorded, point filtering, in alternating processes.
-int runRecordingComparison(const Options& options) {
-    const std::string folder = "/tmp/velmora-bench-replays-" + std::to_string(::getpid());
-    std::vector<double> with, without;
+// Battle frames of two kinds of process, point filtering, alternating (A, B, B, A, ...), six of
+// each: `extra` are the arguments that make a B process; the medians and their difference.
+int runComparison(const Options& options, const char* a, const char* b,
+                  const std::vector<std::string>& extra) {
+    std::vector<double> as, bs;
     std::printf("battle frame, ms (median of %d blocks of %d frames per process):\n", options.blocks,
                 options.frames);
     for (int i = 0; i < 12; ++i) {
-        const bool record = (i % 4 == 1 || i % 4 == 2);  // off, on, on, off, ...
+        const bool isB = (i % 4 == 1 || i % 4 == 2);
         std::vector<std::string> args{"game_frame_bench", options.dataDir,
                                       "--child",          "frames",
                                       "--filter",         "1",
                                       "--blocks",         std::to_string(options.blocks),
                                       "--frames",         std::to_string(options.frames)};
-        if (record)
-            args.insert(args.end(), {"--record-into", folder});
+        if (isB)
+            args.insert(args.end(), extra.begin(), extra.end());
         const std::string line = runChild(args);
         char filter[16] = {}, shortcuts[16] = {}, memory[16] = {};
         double battle = 0.0;
@@ -409,46 +410,27 @@ int runRecordingComparison(const Options& options) {
             std::fprintf(stderr, "a child failed: %s\n", line.c_str());
             return 1;
         }
-        (record ? with : without).push_back(battle);
-        std::printf("  %s %.3f\n", record ? "recording:    " : "not recording:", battle);
+        (isB ? bs : as).push_back(battle);
+        std::printf("  %-14s %.3f\n", isB ? b : a, battle);
         std::fflush(stdout);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    std::printf("median not recording %.3f ms, recording %.3f ms: %+.2f %%\n", median(without), median(with),
-                (median(with) / median(without) - 1.0) * 100.0);
+    std::printf("median %s %.3f ms, %s %.3f ms: %+.2f %%\n", a, median(as), b, median(bs),
+                (median(bs) / median(as) - 1.0) * 100.0);
     return 0;
 }
 
-// Battle frames of a network battle hosted on the loopback address with a second player, and of
-// the battle alone, point filtering, in alternating processes.
+// With and without the replay recorded.
+int runRecordingComparison(const Options& options) {
+    const std::string folder = "/tmp/velmora-bench-replays-" + std::to_string(::getpid());
+    const int status = runComparison(options, "not recording", "recording", {"--record-into", folder});
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}
+
+// A network battle hosted on the loopback address with a second player, and the battle alone.
 int runNetworkComparison(const Options& options) {
-    std::vector<double> network, alone;
-    std::printf("battle frame, ms (median of %d blocks of %d frames per process):\n", options.blocks,
-                options.frames);
-    for (int i = 0; i < 12; ++i) {
-        const bool hosted = (i % 4 == 1 || i % 4 == 2);
-        std::vector<std::string> args{"game_frame_bench", options.dataDir,
-                                      "--child",          "frames",
-                                      "--filter",         "1",
-                                      "--blocks",         std::to_string(options.blocks),
-                                      "--frames",         std::to_string(options.frames)};
-        if (hosted)
-            args.push_back("--host-network");
-        const std::string line = runChild(args);
-        char filter[16] = {}, shortcuts[16] = {}, memory[16] = {};
-        double battle = 0.0;
-        if (std::sscanf(line.c_str(), "%15s %15s %15s %lf", filter, shortcuts, memory, &battle) != 4) {
-            std::fprintf(stderr, "a child failed: %s\n", line.c_str());
-            return 1;
-        }
-        (hosted ? network : alone).push_back(battle);
-        std::printf("  %s %.3f\n", hosted ? "network:" : "alone:  ", battle);
-        std::fflush(stdout);
-    }
-    std::printf("median alone %.3f ms, network %.3f ms: %+.2f %%\n", median(alone), median(network),
-                (median(network) / median(alone) - 1.0) * 100.0);
-    return 0;
+    return runComparison(options, "alone", "network", {"--host-network"});
 }
 
 int runParent(const Options& options) {
