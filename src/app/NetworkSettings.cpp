@@ -40,6 +40,14 @@ bool parsePort(const std::string& text, std::uint16_t& port) {
     return true;
 }
 
+bool splitAddress(const std::string& text, std::string& address, std::uint16_t& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string::npos && !parsePort(text.substr(colon + 1), port))
+        return false;
+    address = text.substr(0, colon);
+    return true;
+}
+
 NetworkSettings parseNetworkSettings(const std::string& text, std::string& problem) {
     NetworkSettings s;
     problem.clear();

@@ -31,4 +31,8 @@ bool writeNetworkSettings(const std::string& path, const NetworkSettings& settin
 // A port typed by the player: 1 to 65535, digits only.
 bool parsePort(const std::string& text, std::uint16_t& port);
 
+// "ADDRESS" or "ADDRESS:PORT": the address in `address`, and the port, when one follows the last
+// ':', in `port` (left as it was otherwise). False when what follows the ':' is no port.
+bool splitAddress(const std::string& text, std::string& address, std::uint16_t& port);
+
 }  // namespace app

@@ -43,13 +43,10 @@ app::CommandLine gameCommandLine(std::string program, GameOptions& into) {
     line.flag("--host", "host a network battle: open the host's lobby", into.host);
     line.option("--join", "ADDRESS[:PORT]", "join the network battle at ADDRESS, ready to fight",
                 [&into](const std::string& value, std::string& why) {
-                    std::string address = value;
-                    if (const std::size_t colon = address.rfind(':'); colon != std::string::npos) {
-                        if (!app::parsePort(address.substr(colon + 1), into.port)) {
-                            why = "the port after ':' is not a number from 1 to 65535";
-                            return false;
-                        }
-                        address.resize(colon);
+                    std::string address;
+                    if (!app::splitAddress(value, address, into.port)) {
+                        why = "the port after ':' is not a number from 1 to 65535";
+                        return false;
                     }
                     if (address.empty() || address.size() > app::kMaxAddress) {
                         why = "not an address";

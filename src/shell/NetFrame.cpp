@@ -95,14 +95,14 @@ bool GameProgram::hostNetworkBattle(std::string& error) {
         error = "There is no battlefield in Maps to host.";
         return false;
     }
+    // One read gives both the bytes the players get and the theme the battlefield names.
     const std::string path = std::string("Maps/") + netForm_.battlefield;
     std::string bytes;
     world::Terrain terrain;
     world::OverlayList back, front;
     world::MapObjects objects;
     world::BattlefieldSettings settings;
-    if (platform::readRegularFile(path, replay::kMaxBattlefieldBytes, bytes) != platform::ReadResult::Ok ||
-        world::loadBattlefield(path, terrain, back, front, objects, settings) != world::kLoadOk) {
+    if (world::loadBattlefield(path, terrain, back, front, objects, settings, &bytes) != world::kLoadOk) {
         error = "The battlefield " + netForm_.battlefield + " cannot be read.";
         return false;
     }
@@ -134,14 +134,11 @@ bool GameProgram::hostNetworkBattle(std::string& error) {
 
 bool GameProgram::joinNetworkBattle(const std::string& given, std::uint16_t port, bool ready,
                                     std::string& error) {
-    std::string address = given;
     // "host:port" names the port too.
-    if (const std::size_t colon = address.rfind(':'); colon != std::string::npos) {
-        if (!app::parsePort(address.substr(colon + 1), port)) {
-            error = "The port after ':' must be a number from 1 to 65535.";
-            return false;
-        }
-        address.resize(colon);
+    std::string address;
+    if (!app::splitAddress(given, address, port)) {
+        error = "The port after ':' must be a number from 1 to 65535.";
+        return false;
     }
     if (address.empty()) {
         error = "Type the host's address.";

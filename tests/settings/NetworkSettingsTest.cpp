@@ -44,6 +44,31 @@ TEST(NetworkSettings, RoundTripAndBadLines) {
     }
 }
 
+TEST(NetworkSettings, AddressesWithAndWithoutAPort) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* address;
+        std::uint16_t port;
+    } cases[] = {
+        {"127.0.0.1", true, "127.0.0.1", 27315},
+        {"127.0.0.1:4000", true, "127.0.0.1", 4000},
+        {"host-a:65535", true, "host-a", 65535},
+        {":4000", true, "", 4000},
+        {"host:0", false, "", 27315},
+        {"host:", false, "", 27315},
+        {"host:12x", false, "", 27315},
+        {"a:b:4000", true, "a:b", 4000},
+    };
+    for (const auto& c : cases) {
+        std::string address;
+        std::uint16_t port = 27315;
+        EXPECT_EQ(app::splitAddress(c.text, address, port), c.ok) << c.text;
+        EXPECT_EQ(address, c.address) << c.text;
+        EXPECT_EQ(port, c.port) << c.text;
+    }
+}
+
 TEST(NetworkSettings, Files) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("velmora_netcfg_" + std::to_string(::getpid()));
