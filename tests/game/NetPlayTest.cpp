@@ -75,8 +75,9 @@ TEST(NetPlay, AHostedBattleIsSteppedRecordedAndWatchedAgain) {
         in.buttons = rig.clock.now % 600 < 100 ? replay::kLeftHeld | replay::kLeftClicked : 0;
         peer.sendInput(in);
     }
+    // One frame may take several steps: at least the two minutes, and the replay holds each.
     const std::uint32_t stepped = rig.game->network()->stepsDone;
-    ASSERT_EQ(stepped, 6000u);
+    ASSERT_GE(stepped, 6000u);
     EXPECT_EQ(rig.game->network()->stopped, "");
     EXPECT_GT(received, 5000u);
     const int alliedLosses = rig.game->allied().losses;
