@@ -234,7 +234,8 @@ struct Encoder {
         w.u8(kStart);
         for (std::uint8_t b : m.generator)
             w.u8(b);
-        return !m.players.empty() && writePlayers(w, m.players) && playersOk(m.players);
+        return replay::generatorStateSound(m.generator) && !m.players.empty() && writePlayers(w, m.players) &&
+               playersOk(m.players);
     }
     bool operator()(const Farewell& m) {
         w.u8(kFarewell);
@@ -262,9 +263,12 @@ struct Encoder {
             writeInput(w, in);
         }
         w.u8(static_cast<std::uint8_t>(m.jumps.size()));
-        for (const replay::GeneratorState& j : m.jumps)
+        for (const replay::GeneratorState& j : m.jumps) {
+            if (!replay::generatorStateSound(j))
+                return false;
             for (std::uint8_t b : j)
                 w.u8(b);
+        }
         return true;
     }
     bool operator()(const DigestAt& m) {
@@ -341,8 +345,9 @@ std::optional<Message> decodeBody(std::uint8_t kind, Reader& r) {
         }
         case kStart: {
             Start m;
-            if (r.bytes(m.generator.data(), m.generator.size()) && readPlayers(r, m.players) &&
-                !m.players.empty())
+            // A generator state the library could not run on is no battle to start.
+            if (r.bytes(m.generator.data(), m.generator.size()) && replay::generatorStateSound(m.generator) &&
+                readPlayers(r, m.players) && !m.players.empty())
                 return m;
             break;
         }
@@ -374,7 +379,7 @@ std::optional<Message> decodeBody(std::uint8_t kind, Reader& r) {
                 break;
             m.jumps.resize(jumps);
             for (replay::GeneratorState& j : m.jumps)
-                ok = ok && r.bytes(j.data(), j.size());
+                ok = ok && r.bytes(j.data(), j.size()) && replay::generatorStateSound(j);
             if (ok)
                 return m;
             break;

@@ -97,7 +97,7 @@ struct BattlefieldChunk {
 };
 // The battle begins: every machine starts from this generator state with these seats.
 struct Start {
-    replay::GeneratorState generator{};
+    replay::GeneratorState generator = replay::kBlankGeneratorState;
     std::vector<LobbyPlayer> players;
     bool operator==(const Start&) const = default;
 };

@@ -217,6 +217,7 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     int stepsWithoutAll = 0;
     replay::GeneratorState musicJump{};
     musicJump.fill(0x3C);
+    musicJump[0] = 5 * 4 + 3, musicJump[1] = musicJump[2] = musicJump[3] = 0;  // kind and rear position
     while (Clock::now() < deadline &&
            machines[1]->digests.size() + machines[2]->digests.size() < 2 * kSteps / 50) {
         const std::uint32_t now = msSince(t0);
