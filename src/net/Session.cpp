@@ -233,7 +233,8 @@ void HostSession::joined(Member& m, const Hello& hello) {
     }
     m.greeted = true;
     m.seat = static_cast<int>(players_.size());
-    players_.push_back({static_cast<std::uint8_t>(m.seat), uniqueName(hello.name, m.seat), hello.side, false});
+    players_.push_back(
+        {static_cast<std::uint8_t>(m.seat), uniqueName(hello.name, m.seat), hello.side, false});
     lobbyChanged();
 }
 
@@ -363,8 +364,8 @@ void HostSession::handleParted() {
         // His game stops with its own replay; the others go on with the computer in his place.
         if (Member* m = memberAt(p.seat))
             sendOff(*m, "Out of sync at " + clock);
-        passToComputer(p.seat, players_[static_cast<std::size_t>(p.seat)].name + " is out of sync at " + clock +
-                                   "; the computer takes over the soldier.");
+        passToComputer(p.seat, players_[static_cast<std::size_t>(p.seat)].name + " is out of sync at " +
+                                   clock + "; the computer takes over the soldier.");
     }
 }
 

@@ -95,7 +95,7 @@ class HostSession {
         bool greeted = false;  // sent a Hello we accepted
         bool leaving = false;  // told to go: nothing more it sends counts
         std::uint32_t leavingMs = 0;
-        int seat = -1;         // in the lobby's list, once greeted
+        int seat = -1;  // in the lobby's list, once greeted
         RateLimit budget;
         // The battle's channel is paced by the steps, not the clock: a host that runs faster
         // than real time takes requests as fast as it sends steps.
