@@ -453,6 +453,19 @@ std::string cleanName(std::string_view name) {
     return out.empty() ? "Player" : out;
 }
 
+std::string cutText(std::string_view text, std::size_t most) {
+    if (text.size() <= most)
+        return std::string(text);
+    // Back to the start of the sequence the cut falls in (continuation bytes are 10xxxxxx; a
+    // sequence has at most three). Bytes that are no UTF-8 are cut where they stand.
+    std::size_t end = most;
+    while (end > 0 && most - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+        --end;
+    if ((static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+        end = most;
+    return std::string(text.substr(0, end));
+}
+
 std::uint64_t battlefieldHash(std::string_view bytes) {
     replay::Hasher h;
     for (unsigned char c : bytes)

@@ -151,6 +151,30 @@ TEST(Messages, NamesAreCleaned) {
     EXPECT_EQ(cleanName(std::string(100, 'z')).size(), kMaxNameBytes);
 }
 
+// A reason too long for a Farewell is cut to fit, never inside a UTF-8 sequence, and then encodes.
+TEST(Messages, LongReasonsAreCutToFitOnACharacterBoundary) {
+    const std::string e = "\xC3\xA9";         // two bytes
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const struct {
+        std::string text;
+        std::string cut;
+    } cases[] = {
+        {"short", "short"},
+        {std::string(kMaxReasonBytes, 'a'), std::string(kMaxReasonBytes, 'a')},
+        {std::string(kMaxReasonBytes + 1, 'a'), std::string(kMaxReasonBytes, 'a')},
+        {std::string(kMaxReasonBytes - 1, 'a') + e, std::string(kMaxReasonBytes - 1, 'a')},
+        {std::string(kMaxReasonBytes - 2, 'a') + e + "b", std::string(kMaxReasonBytes - 2, 'a') + e},
+        {std::string(kMaxReasonBytes - 1, 'a') + euro, std::string(kMaxReasonBytes - 1, 'a')},
+        {std::string(kMaxReasonBytes - 2, 'a') + euro, std::string(kMaxReasonBytes - 2, 'a')},
+        {std::string(kMaxReasonBytes + 50, '\x80'), std::string(kMaxReasonBytes, '\x80')},  // no UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cutText(c.text), c.cut) << c.text.size();
+        EXPECT_FALSE(encode(Farewell{cutText(c.text)}).empty());
+    }
+    EXPECT_TRUE(encode(Farewell{std::string(kMaxReasonBytes + 1, 'a')}).empty());
+}
+
 TEST(Messages, ChannelsByKind) {
     EXPECT_EQ(channelOf(Ping{}), kPingChannel);
     EXPECT_EQ(channelOf(StepChanges{}), kBattleChannel);

@@ -258,7 +258,7 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     ASSERT_EQ(machines[0]->digests.size(), kSteps / 50);
     EXPECT_EQ(machines[1]->digests, machines[0]->digests);
     EXPECT_EQ(machines[2]->digests, machines[0]->digests);
-    EXPECT_FALSE(host.outOfSync()) << *host.outOfSync();
+    EXPECT_EQ(host.lockstep()->mismatches(), 0u);
     for (auto& p : peers)
         EXPECT_EQ(p->ended(), "");
     EXPECT_EQ(host.lockstep()->matches(), 2 * kSteps / 50);
