@@ -25,6 +25,8 @@ struct NetPlay {
     std::string battlefieldName;  // as the host names it
     std::string battlefield;      // the battlefield's bytes, once this game has them
     std::string problem;          // why this game cannot take part (a missing theme)
+    bool searched = false;        // this game's own battlefields were looked through
+    bool found = false;           // `battlefield` holds the lobby's battlefield
     bool checked = false;         // the battlefield's theme was looked for
     std::uint8_t difficulty = 1;
     bool weather = false;
