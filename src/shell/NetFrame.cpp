@@ -35,6 +35,9 @@ constexpr int kMostPeerStepsPerFrame = 10;
 constexpr float kLineTime = 6.0f * 50.0f;
 constexpr float kNamesTime = 6.0f * 50.0f;
 constexpr std::uint32_t kNetText = 0xFFFFFF00u;
+// A player whose host has sent no step for this long is told he is waiting for it (a host that
+// keeps its link up but stops the battle would otherwise leave him before a frozen battle).
+constexpr std::uint32_t kHostQuietMs = 3000;
 
 // A key that types nothing: the seats' own keys reach their soldiers through their controls.
 class NoKeys : public platform::Keyboard {
@@ -495,6 +498,7 @@ void GameProgram::beginNetBattle(const net::Start& start) {
 
     n.inBattle = true;
     n.lastMs = netClock();
+    n.lastStepMs = n.lastMs;
     n.namesShown = kNamesTime;
     if (config_.music) {
         music_.stop();
@@ -596,7 +600,9 @@ void GameProgram::runNetBattleFrame() {
                 if (!step)
                     break;
                 applyNetStep(*step);
+                n.lastStepMs = now;
             }
+            n.hostQuiet = now - n.lastStepMs >= kHostQuietMs;
             lines = peer.takeLines();
             if (!peer.ended().empty())
                 n.stopped = peer.ended();
@@ -641,6 +647,9 @@ void GameProgram::drawNetTexts() {
     float y = static_cast<float>(config_.height) - 60.0f;
     for (auto it = n.lines.rbegin(); it != n.lines.rend() && y > 200.0f; ++it, y -= 15.0f)
         assets_.smallFont.draw(20.0f, y, kNetText, it->text, false);
+    if (n.stopped.empty() && n.hostQuiet)
+        assets_.mediumFont.draw(cx, static_cast<float>(config_.height / 2) - 20.0f, kNetText,
+                                "Waiting for the host...", true);
     if (!n.stopped.empty()) {
         const float cy = static_cast<float>(config_.height / 2);
         assets_.mediumFont.draw(cx, cy - 20.0f, 0xFFFF6040u, n.stopped, true);

@@ -43,6 +43,8 @@ struct NetPlay {
     std::uint32_t stepsDone = 0;
     std::uint32_t dueMs = 0;       // the host: battle time owed to the players
     std::uint32_t lastMs = 0;      // the clock at the last frame
+    std::uint32_t lastStepMs = 0;  // a player: the clock when the host's last step was played
+    bool hostQuiet = false;        // a player: no step from the host for a while
     std::string stopped;           // why the battle stopped for this machine (host left, out of sync)
     net::BattleRecorder recorder;  // the battle as this machine fought it, kept as a replay
 

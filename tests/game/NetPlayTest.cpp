@@ -280,6 +280,13 @@ TEST(NetPlay, AJoiningGameShowsWhatABrokenHostDidAndLeavesIt) {
             }));
             host.send(net::Start{{}, players});
             ASSERT_TRUE(host.until(rig, [&] { return rig.game->network()->inBattle; }));
+            // A host that keeps its link but sends no step: after three seconds the player is told.
+            for (int i = 0; i < 140; ++i)
+                rig.frame();
+            EXPECT_FALSE(rig.drewText("Waiting for the host..."));
+            for (int i = 0; i < 20; ++i)
+                rig.frame();
+            EXPECT_TRUE(rig.drewText("Waiting for the host..."));
         } else {
             std::string error;
             ASSERT_TRUE(rig.game->joinNetworkBattle("127.0.0.1", host.transport->port(), true, error))
