@@ -312,10 +312,10 @@ TEST(HostileHost, EveryBrokenStreamEndsThePlayersSessionWithItsLine) {
         ASSERT_TRUE(h.until([&] { return h.ended(); }));
         EXPECT_EQ(h.session->ended(), c.line);
         c.check(h);
-        // Ended is ended: nothing the host sends later is read.
+        // Ended is ended: nothing the host sends later is read (if its end still takes it).
         const std::size_t queued = h.session->lockstep().queued();
-        h.send(Start{{}, twoPlayers()});
-        h.send(stepNumber(static_cast<std::uint32_t>(queued)));
+        h.host->send(h.player, kLobbyChannel, encode(Start{{}, twoPlayers()}));
+        h.host->send(h.player, kBattleChannel, encode(stepNumber(static_cast<std::uint32_t>(queued))));
         for (int i = 0; i < 20; ++i)
             h.pump();
         EXPECT_EQ(h.session->ended(), c.line);
