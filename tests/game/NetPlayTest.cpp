@@ -211,7 +211,7 @@ TEST(NetPlay, AJoiningGameWithoutTheThemeIsNotStartedByAHostThatStartsAnyway) {
     ASSERT_TRUE(host.until(rig, [&] { return lobbySays(rig, theme); }));
     EXPECT_NE(itemLabelled(rig.game->netScreen().panel, "Waiting for the battlefield"), nullptr);
 
-    host.send(net::Start{{}, players});
+    host.send(net::Start{replay::kBlankGeneratorState, players});
     ASSERT_TRUE(host.until(rig, [&] { return !rig.game->network()->peer->ended().empty(); }));
     for (int i = 0; i < 5; ++i)
         rig.frame();
@@ -278,7 +278,7 @@ TEST(NetPlay, AJoiningGameShowsWhatABrokenHostDidAndLeavesIt) {
                 const net::SetReady* ready = host.heardOf<net::SetReady>();
                 return ready && ready->ready;
             }));
-            host.send(net::Start{{}, players});
+            host.send(net::Start{replay::kBlankGeneratorState, players});
             ASSERT_TRUE(host.until(rig, [&] { return rig.game->network()->inBattle; }));
             // A host that keeps its link but sends no step: after three seconds the player is told.
             for (int i = 0; i < 140; ++i)

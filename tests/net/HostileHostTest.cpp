@@ -99,7 +99,7 @@ struct HostileHost {
     }
     void started() {
         lobbyAndReady();
-        send(Start{{}, twoPlayers()});
+        send(Start{replay::kBlankGeneratorState, twoPlayers()});
         ASSERT_TRUE(until([&] { return session->started().has_value(); }));
     }
 };
@@ -200,13 +200,13 @@ TEST(HostileHost, EveryBrokenStreamEndsThePlayersSessionWithItsLine) {
          }},
         {"a start before any lobby",
          [](HostileHost& h) {
-             h.send(Start{{}, twoPlayers()});
+             h.send(Start{replay::kBlankGeneratorState, twoPlayers()});
          },
          "The host started the battle before sending the lobby."},
         {"a start before this player was ready",
          [](HostileHost& h) {
              h.send(lobbyOf(kField));
-             h.send(Start{{}, twoPlayers()});
+             h.send(Start{replay::kBlankGeneratorState, twoPlayers()});
          },
          "The host started the battle before this player was ready.",
          [](HostileHost& h) { EXPECT_FALSE(h.session->started()); }},
@@ -217,7 +217,7 @@ TEST(HostileHost, EveryBrokenStreamEndsThePlayersSessionWithItsLine) {
              h.session->cannotPlay(
                  "This battle needs the graphics theme \"Graphics/town\", which this game does not have.");
              h.session->setReady(true);  // refused: the host never hears it
-             h.send(Start{{}, twoPlayers()});
+             h.send(Start{replay::kBlankGeneratorState, twoPlayers()});
          },
          "This battle needs the graphics theme \"Graphics/town\", which this game does not have.",
          [](HostileHost& h) {
@@ -227,7 +227,7 @@ TEST(HostileHost, EveryBrokenStreamEndsThePlayersSessionWithItsLine) {
         {"a start without this player's seat",
          [](HostileHost& h) {
              h.lobbyAndReady();
-             h.send(Start{{}, {twoPlayers()[0]}});
+             h.send(Start{replay::kBlankGeneratorState, {twoPlayers()[0]}});
          },
          "The host started the battle without this player's seat.",
          [](HostileHost& h) { EXPECT_FALSE(h.session->started()); }},
@@ -236,14 +236,14 @@ TEST(HostileHost, EveryBrokenStreamEndsThePlayersSessionWithItsLine) {
              h.lobbyAndReady();
              std::vector<LobbyPlayer> others = twoPlayers();
              others[1].name = "Mallory";
-             h.send(Start{{}, others});
+             h.send(Start{replay::kBlankGeneratorState, others});
          },
          "The host started the battle with other players than its lobby.",
          [](HostileHost& h) { EXPECT_FALSE(h.session->started()); }},
         {"a second start",
          [](HostileHost& h) {
              h.started();
-             h.send(Start{{}, twoPlayers()});
+             h.send(Start{replay::kBlankGeneratorState, twoPlayers()});
          },
          "The host started the battle twice."},
         {"steps out of order",
@@ -314,7 +314,7 @@ TEST(HostileHost, EveryBrokenStreamEndsThePlayersSessionWithItsLine) {
         c.check(h);
         // Ended is ended: nothing the host sends later is read (if its end still takes it).
         const std::size_t queued = h.session->lockstep().queued();
-        h.host->send(h.player, kLobbyChannel, encode(Start{{}, twoPlayers()}));
+        h.host->send(h.player, kLobbyChannel, encode(Start{replay::kBlankGeneratorState, twoPlayers()}));
         h.host->send(h.player, kBattleChannel, encode(stepNumber(static_cast<std::uint32_t>(queued))));
         for (int i = 0; i < 20; ++i)
             h.pump();
@@ -334,7 +334,7 @@ TEST(HostileHost, StepsAheadOfTheStartWaitForItAndRequestsStayFew) {
         h.send(stepNumber(n));
     h.send(SeatLost{0, "Host has left; the computer takes over the soldier."});
     ASSERT_TRUE(h.until([&] { return h.session->early() == 6; }));
-    h.send(Start{{}, twoPlayers()});
+    h.send(Start{replay::kBlankGeneratorState, twoPlayers()});
     ASSERT_TRUE(h.until([&] { return h.session->started().has_value(); }));
     EXPECT_EQ(h.session->early(), 0u);
     EXPECT_EQ(h.session->lockstep().queued(), 5u);

@@ -292,7 +292,7 @@ TEST(Sessions, APlayerIsNotStalledByTheTimeBeforeTheBattle) {
     }
     ASSERT_EQ(host.players().size(), 2u);
     ASSERT_TRUE(host.peersReady());
-    host.start({});
+    host.start(replay::kBlankGeneratorState);
     host.pump(kLater + 200, 0);
     EXPECT_TRUE(host.takeLines().empty());
     EXPECT_TRUE(host.lockstep()->human(1));
@@ -404,7 +404,7 @@ TEST(Sessions, AFalseDigestEndsOnlyThatPlayersBattle) {
     for (PeerSession* p : all)
         p->setReady(true);
     ASSERT_TRUE(pumpUntil(host, 0, all, [&] { return host.connectedPeers() == 3 && host.peersReady(); }));
-    host.start({});
+    host.start(replay::kBlankGeneratorState);
     auto seatOf = [&](const PeerSession& p) { return static_cast<int>(p.lobby()->yourSeat); };
     std::uint32_t now = 100;
     // A second of battle, every player's requests in at every step.
