@@ -28,10 +28,10 @@ using namespace hostile;
 
 std::string gServer, gGame, gData, gVersion, gArtefacts;
 
-// How much a victim's resident memory may grow over one case (its start loads a battle too):
-// a flood that the victim kept would pass it within seconds.
-constexpr long kServerGrowthKiB = 96 * 1024;
-constexpr long kGameGrowthKiB = 128 * 1024;
+// How much a victim's resident memory may grow over one case (the table gives each case its
+// bound): a battle's start takes a few MiB; a flood that the victim kept would pass the bound
+// within the case (60,000 lines kept in the lobby take about 25 MiB with the sanitizers).
+constexpr long kMiB = 1024;
 
 bool sanitizerReport(const std::string& err) {
     return err.find("AddressSanitizer") != std::string::npos ||
@@ -729,6 +729,7 @@ struct HostileCase {
     void (*onServer)(Arena&);
     void (*onGame)(GameArena&);
     bool gameLeaves;  // the game must end its session (leave the host) within the case
+    long growthMiB;   // the most the victim's resident memory may grow over the case
 };
 
 std::ostream& operator<<(std::ostream& out, const HostileCase& c) {
@@ -736,22 +737,22 @@ std::ostream& operator<<(std::ostream& out, const HostileCase& c) {
 }
 
 const HostileCase kCases[] = {
-    {"StaleInputsDoNotHoldTheBattle", Victim::Server, 2, staleInputs, nullptr, false},
-    {"SilentConnectionsLeaveRoomForPlayers", Victim::Server, 2, silentConnections, nullptr, false},
-    {"LobbyFloodWithinBudgetsKeepsPlayersIn", Victim::Server, 8, lobbyFlood, nullptr, false},
-    {"SameNameGetsANumber", Victim::Server, 2, sameName, nullptr, false},
-    {"WrongDigestEndsOnlyTheLiar", Victim::Server, 2, wrongDigest, nullptr, false},
-    {"OtherProtocolIsRefusedByName", Victim::Server, 2, otherProtocol, nullptr, false},
-    {"MalformedBytesChangeNothing", Victim::Server, 2, malformedBytes, nullptr, false},
-    {"StartWithGeneratorPositionOutOfRange", Victim::Game, 0, nullptr, badGeneratorPosition, false},
-    {"StartWithGeneratorOfAnotherType", Victim::Game, 0, nullptr, badGeneratorType, false},
-    {"StepJumpWithGeneratorOutOfRange", Victim::Game, 0, nullptr, badGeneratorInStepJump, false},
-    {"StepFlood", Victim::Game, 0, nullptr, stepFlood, true},
-    {"SeatLostFloodInTheLobby", Victim::Game, 0, nullptr, seatLostFlood, true},
-    {"BattlefieldOverTheLargest", Victim::Game, 0, nullptr, hugeBattlefield, true},
-    {"BattlefieldHashNeverMatches", Victim::Game, 0, nullptr, hashNeverMatches, true},
-    {"StepsOutOfOrder", Victim::Game, 0, nullptr, stepsOutOfOrder, true},
-    {"StartAfterTheThemeWasRefused", Victim::Game, 0, nullptr, startAfterThemeRefused, true},
+    {"StaleInputsDoNotHoldTheBattle", Victim::Server, 2, staleInputs, nullptr, false, 32},
+    {"SilentConnectionsLeaveRoomForPlayers", Victim::Server, 2, silentConnections, nullptr, false, 32},
+    {"LobbyFloodWithinBudgetsKeepsPlayersIn", Victim::Server, 8, lobbyFlood, nullptr, false, 32},
+    {"SameNameGetsANumber", Victim::Server, 2, sameName, nullptr, false, 32},
+    {"WrongDigestEndsOnlyTheLiar", Victim::Server, 2, wrongDigest, nullptr, false, 32},
+    {"OtherProtocolIsRefusedByName", Victim::Server, 2, otherProtocol, nullptr, false, 32},
+    {"MalformedBytesChangeNothing", Victim::Server, 2, malformedBytes, nullptr, false, 32},
+    {"StartWithGeneratorPositionOutOfRange", Victim::Game, 0, nullptr, badGeneratorPosition, false, 32},
+    {"StartWithGeneratorOfAnotherType", Victim::Game, 0, nullptr, badGeneratorType, false, 32},
+    {"StepJumpWithGeneratorOutOfRange", Victim::Game, 0, nullptr, badGeneratorInStepJump, false, 32},
+    {"StepFlood", Victim::Game, 0, nullptr, stepFlood, true, 32},
+    {"SeatLostFloodInTheLobby", Victim::Game, 0, nullptr, seatLostFlood, true, 16},
+    {"BattlefieldOverTheLargest", Victim::Game, 0, nullptr, hugeBattlefield, true, 16},
+    {"BattlefieldHashNeverMatches", Victim::Game, 0, nullptr, hashNeverMatches, true, 16},
+    {"StepsOutOfOrder", Victim::Game, 0, nullptr, stepsOutOfOrder, true, 32},
+    {"StartAfterTheThemeWasRefused", Victim::Game, 0, nullptr, startAfterThemeRefused, true, 32},
 };
 
 // The game's data tree, shared by the game's cases (each starts with its own battlefield folder).
@@ -794,7 +795,7 @@ class NetHostile : public ::testing::TestWithParam<HostileCase> {
         ASSERT_TRUE(rig.process->running())
             << "the server ended: exit " << rig.process->exitCode().value_or(-1) << "\n"
             << rig.process->err();
-        EXPECT_LE(peak - start, kServerGrowthKiB);
+        EXPECT_LE(peak - start, c.growthMiB * kMiB);
         EXPECT_TRUE(lobbyOpen()) << arena.log();
         EXPECT_FALSE(sanitizerReport(rig.process->err())) << rig.process->err();
 
@@ -831,6 +832,14 @@ class NetHostile : public ::testing::TestWithParam<HostileCase> {
         GameArena arena{game, *host};
         ASSERT_TRUE(arena.pumpUntil([&] { return arena.hello(); }, 120s))
             << "no Hello from the game: " << game.err();
+        // The game goes on loading after its Hello: the bound counts from where it settles.
+        long now = game.residentKiB();
+        for (int i = 0, steady = 0; i < 60 && steady < 2 && game.running(); ++i) {
+            const long was = now;
+            arena.pumpUntil([] { return false; }, 500ms);
+            now = game.residentKiB();
+            steady = std::abs(now - was) < 2 * kMiB ? steady + 1 : 0;
+        }
         std::optional<MemoryWatch> memory(std::in_place, game.pid());
         c.onGame(arena);
         const long start = memory->startKiB(), peak = memory->peakKiB();
@@ -842,7 +851,7 @@ class NetHostile : public ::testing::TestWithParam<HostileCase> {
             testsupport::screenshot(shot);
         ASSERT_TRUE(game.running()) << "the game ended: exit " << game.exitCode().value_or(-1) << "\n"
                                     << game.err();
-        EXPECT_LE(peak - start, kGameGrowthKiB);
+        EXPECT_LE(peak - start, c.growthMiB * kMiB);
         if (c.gameLeaves) {
             EXPECT_TRUE(arena.left) << "the game still waits on its hostile host";
         }
@@ -878,6 +887,11 @@ int main(int argc, char** argv) {
     }
     if (enet_initialize() != 0)
         return 1;
+    // The sanitizers keep freed memory aside (256 MiB by default), which the programs' resident
+    // size would show as growth; a small quarantine lets the bounds see what is kept.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS",
+             ((asan ? std::string(asan) + ":" : std::string()) + "quarantine_size_mb=4").c_str(), 1);
     // The game's sound goes nowhere.
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::setenv("ALSOFT_DRIVERS", "null", 0);
