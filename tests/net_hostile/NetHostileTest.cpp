@@ -475,6 +475,31 @@ void malformedBytes(Arena& a) {
     EXPECT_TRUE(silent->gone) << "a connection without a Hello stayed past its time";
 }
 
+// Requests and digests for steps far ahead, as fast as the link takes them, in battle.
+void farFutureRequests(Arena& a) {
+    auto legit = a.join("Legit", net::Side::Allied);
+    auto pusher = a.join("Pusher", net::Side::Axis);
+    ASSERT_TRUE(legit && pusher);
+    ASSERT_TRUE(a.startBattle({legit.get(), pusher.get()}, 20s)) << a.log();
+    ASSERT_TRUE(a.begin(*legit));
+    std::uint32_t n = 0;
+    const double pace = stepsPerSecond(a, *legit, 12s, [&] {
+        idleTurn(a, *pusher, true);
+        for (int i = 0; i < 20; ++i, ++n) {
+            const std::uint32_t ahead = pusher->steps + 3 + n % 200;
+            pusher->session->transport().send(
+                kTheHost, net::kBattleChannel,
+                net::encode(net::InputFor{n % 2 ? ahead : 0xFFFFFFF0u - n, {}}));
+            pusher->session->transport().send(kTheHost, net::kBattleChannel,
+                                              net::encode(net::DigestAt{0x7FFFFFFFu + n, n}));
+        }
+    });
+    std::printf("far-future requests: %u sent; the battle took %.1f steps a second\n", 2 * n, pace);
+    EXPECT_GE(pace, 25.0);
+    EXPECT_EQ(legit->ended(), "");
+    EXPECT_GE(legit->machine->digests.size(), 8u);
+}
+
 // ---- The game, joining a hostile host ----
 
 struct GameArena {
@@ -744,6 +769,7 @@ const HostileCase kCases[] = {
     {"WrongDigestEndsOnlyTheLiar", Victim::Server, 2, wrongDigest, nullptr, false, 32},
     {"OtherProtocolIsRefusedByName", Victim::Server, 2, otherProtocol, nullptr, false, 32},
     {"MalformedBytesChangeNothing", Victim::Server, 2, malformedBytes, nullptr, false, 32},
+    {"FarFutureRequestsKeepTheirBounds", Victim::Server, 2, farFutureRequests, nullptr, false, 32},
     {"StartWithGeneratorPositionOutOfRange", Victim::Game, 0, nullptr, badGeneratorPosition, false, 32},
     {"StartWithGeneratorOfAnotherType", Victim::Game, 0, nullptr, badGeneratorType, false, 32},
     {"StepJumpWithGeneratorOutOfRange", Victim::Game, 0, nullptr, badGeneratorInStepJump, false, 32},
