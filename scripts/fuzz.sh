@@ -53,9 +53,9 @@ build() {
              src/world/BattlefieldFile.cpp src/world/Terrain.cpp src/world/PolygonColumns.cpp src/world/TerrainDraw.cpp \
              src/world/Overlays.cpp src/world/MapObjects.cpp fuzz/theme/ThemeFuzz.cpp -o "$out" ;;
     controls) "$CXX" "${FLAGS[@]}" src/input/Bindings.cpp src/platform/SafeFile.cpp fuzz/controls/ControlsFuzz.cpp -o "$out" ;;
-    replay) "$CXX" "${FLAGS[@]}" src/replay/ReplayFile.cpp src/platform/SafeFile.cpp fuzz/replay/ReplayFuzz.cpp \
+    replay) "$CXX" "${FLAGS[@]}" src/replay/ReplayFile.cpp src/replay/SharedRandom.cpp src/platform/SafeFile.cpp fuzz/replay/ReplayFuzz.cpp \
               -o "$out" $(pkg-config --cflags --libs libzstd) ;;
-    net) "$CXX" "${FLAGS[@]}" src/net/Messages.cpp src/net/RateLimit.cpp src/net/Lockstep.cpp \
+    net) "$CXX" "${FLAGS[@]}" src/net/Messages.cpp src/net/RateLimit.cpp src/net/Lockstep.cpp src/replay/SharedRandom.cpp \
            src/net/BattlefieldTransfer.cpp src/platform/SafeFile.cpp fuzz/net/NetFuzz.cpp -o "$out" ;;
     *) echo "fuzz.sh: no harness named $name" >&2; return 2 ;;
   esac

@@ -143,8 +143,8 @@ int run(std::uint32_t seconds, netrig::Aim aim) {
     std::printf(
         "digests: %s on all 8 machines, host compared %u equal, out of sync: %s; seats still played "
         "by people: %d, lines shown: %zu\n",
-        same ? "equal" : "DIFFERENT", session.lockstep()->matches(), session.outOfSync() ? "yes" : "no",
-        humans, host.lines.size());
+        same ? "equal" : "DIFFERENT", session.lockstep()->matches(),
+        session.lockstep()->mismatches() != 0 ? "yes" : "no", humans, host.lines.size());
     std::printf("host sent %.0f bytes: %.0f B/s per player per second of battle (%.0f per wall second)\n",
                 hostSent, hostSent / kPeers / battleSeconds, hostSent / kPeers / wall);
     std::printf("players sent (min / median / max): %.0f / %.0f / %.0f B/s per second of battle\n",

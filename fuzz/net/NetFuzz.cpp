@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as a peer's message. Besides running clean under the sanitizers:
 // what decodes is exactly what encodes (one spelling per message), and a decoded message handed
 // to the host's lockstep as seat 1's, or to a battlefield download, never reaches another seat
-// and never grows anything past its bound.
+// and never grows anything past its bound; a generator state that decodes can be drawn from.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,7 @@
 #include "net/Lockstep.h"
 #include "net/Messages.h"
 #include "net/RateLimit.h"
+#include "replay/SharedRandom.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -26,6 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<net::Message> back = net::decode(again);
     if (!back || !(*back == *message))
         std::abort();
+
+    // A battle's start and a step's jumps put their generator states in place on every machine:
+    // whatever decodes must be one the generator can run on.
+    replay::SharedRandom random;
+    if (const auto* start = std::get_if<net::Start>(&*message)) {
+        if (!random.restore(start->generator))
+            std::abort();
+        (void)std::rand();
+    }
+    if (const auto* step = std::get_if<net::StepChanges>(&*message)) {
+        for (const replay::GeneratorState& jump : step->jumps) {
+            if (!random.restore(jump))
+                std::abort();
+            (void)std::rand();
+        }
+    }
 
     // Seat 1's requests land in seat 1 only, and only within the steps the host takes.
     if (const auto* input = std::get_if<net::InputFor>(&*message)) {

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a replay file. Besides running clean under the sanitizers, a
 // refused file leaves the replay untouched and says why in one line; a file that decodes is one the
-// writer accepts, and its re-encoding decodes to the same bits; the list's reader agrees with it.
+// writer accepts, and its re-encoding decodes to the same bits; the list's reader agrees with it;
+// every generator state it carries can be put in place and drawn from.
 //
 // The compressed part carries zstd's checksum and the prefix a CRC, so plain mutations rarely get
 // past them. The custom mutator therefore also mutates the decompressed part and compresses it
@@ -16,6 +17,7 @@
 
 #include "../common/Scratch.h"
 #include "replay/ReplayFile.h"
+#include "replay/SharedRandom.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
@@ -124,5 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     replay::Replay second;
     if (!replay::decodeReplay(encoded, kVersion, second).ok() || replay::encodeReplay(second) != encoded)
         std::abort();
+
+    // Every generator state a replay that reads carries is one the generator can run on: watching
+    // puts each of them in place and draws from it.
+    replay::SharedRandom random;
+    if (!random.restore(first.header.generator))
+        std::abort();
+    (void)std::rand();
+    for (const replay::GeneratorJump& jump : first.jumps) {
+        if (!random.restore(jump.state))
+            std::abort();
+        (void)std::rand();
+    }
     return 0;
 }

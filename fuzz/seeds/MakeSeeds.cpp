@@ -195,6 +195,8 @@ int main(int argc, char** argv) {
     const fs::path messages = out / "net";
     replay::GeneratorState g{};
     g.fill(0x5A);
+    g[0] = 3;  // a sound state: the generator's kind, rear position 0
+    g[1] = g[2] = g[3] = 0;
     const std::vector<net::LobbyPlayer> players{{0, "Host", net::Side::Allied, true},
                                                 {1, "Ann", net::Side::Axis, false}};
     const std::vector<net::Message> samples{

@@ -32,12 +32,14 @@ HostLockstep::HostLockstep(int seats, std::uint32_t nowMs, bool hostSeat)
         s.heardMs = nowMs;
 }
 
+bool HostLockstep::missing(const Seat& s) const {
+    return s.human && (s.pending.empty() || s.pending.rbegin()->first < next_);
+}
+
 bool HostLockstep::inputsReady() const {
-    for (std::size_t i = firstPeer_; i < seats_.size(); ++i) {
-        const Seat& s = seats_[i];
-        if (s.human && (s.pending.empty() || s.pending.rbegin()->first < next_))
+    for (std::size_t i = firstPeer_; i < seats_.size(); ++i)
+        if (missing(seats_[i]))
             return false;
-    }
     return true;
 }
 
@@ -47,11 +49,54 @@ void HostLockstep::receive(int seat, const InputFor& input, std::uint32_t nowMs)
     Seat& s = seats_[static_cast<std::size_t>(seat)];
     if (!s.human)
         return;
-    s.heardMs = nowMs;
-    if (input.step < next_)
-        s.current = input.input;  // late: from the next step on
-    else if (input.step - next_ <= kMaxStepsAhead)
+    if (input.step < next_) {
+        s.current = input.input;  // late: from the next step on, and no sign of life
+    } else if (input.step - next_ <= kMaxStepsAhead) {
         s.pending[input.step] = input.input;
+        s.heardMs = nowMs;
+    }
+}
+
+bool HostLockstep::mayStep(std::uint32_t nowMs) {
+    // Clock readings are taken as they come (a wrapping clock, never behind the last one).
+    const std::uint32_t since = askedMs_ ? nowMs - *askedMs_ : 0;
+    askedMs_ = nowMs;
+    if (since > 0 && since < 0x80000000u)
+        for (std::size_t i = firstPeer_; i < seats_.size(); ++i)
+            if (missing(seats_[i]))
+                countLate(i, since, nowMs);
+    if (inputsReady())
+        return true;
+    if (!waitingMs_)
+        waitingMs_ = nowMs;
+    return static_cast<std::uint32_t>(nowMs - *waitingMs_) >= kStepWaitMs;
+}
+
+void HostLockstep::countLate(std::size_t seat, std::uint32_t ms, std::uint32_t nowMs) {
+    Seat& s = seats_[seat];
+    if (!s.late.empty() && s.late.back().step == next_) {
+        s.late.back().ms += ms;
+        s.late.back().atMs = nowMs;
+    } else {
+        s.late.push_back({next_, nowMs, ms});
+    }
+    std::uint32_t sum = 0;
+    for (auto it = s.late.begin(); it != s.late.end();) {
+        if (static_cast<std::uint32_t>(nowMs - it->atMs) > kLateWindowMs) {
+            it = s.late.erase(it);
+        } else {
+            sum += it->ms;
+            ++it;
+        }
+    }
+    if (sum > kMostLateMs && passToComputer(static_cast<int>(seat)))
+        tooLate_.push_back(static_cast<int>(seat));
+}
+
+std::vector<int> HostLockstep::tooLate() {
+    std::vector<int> out;
+    out.swap(tooLate_);
+    return out;
 }
 
 Step HostLockstep::nextStep(std::uint32_t ticks, std::vector<replay::GeneratorState> jumps) {
@@ -77,6 +122,8 @@ Step HostLockstep::nextStep(std::uint32_t ticks, std::vector<replay::GeneratorSt
     changes_ = changesOf(step, sent_);
     sent_ = step.seats;
     ++next_;
+    askedMs_.reset();
+    waitingMs_.reset();
     return step;
 }
 
@@ -97,6 +144,8 @@ bool HostLockstep::passToComputer(int seat) {
     Seat& s = seats_[static_cast<std::size_t>(seat)];
     s.human = false;
     s.pending.clear();
+    s.digests.clear();
+    s.late.clear();
     return true;
 }
 
@@ -107,8 +156,7 @@ bool HostLockstep::human(int seat) const {
 
 void HostLockstep::ownDigest(const DigestAt& digest) {
     own_[digest.step] = digest.digest;
-    // A minute of digests is plenty for a peer that is behind.
-    while (own_.size() > 60)
+    while (own_.size() > kKeptOwnDigests)
         own_.erase(own_.begin());
     compare();
 }
@@ -117,31 +165,45 @@ void HostLockstep::seatDigest(int seat, const DigestAt& digest) {
     if (seat < static_cast<int>(firstPeer_) || seat >= static_cast<int>(seats_.size()) ||
         digest.step >= next_ || digest.step % kDigestEvery != kDigestEvery - 1)
         return;  // not a digest of a step the host has sent
-    // One a second per seat is what a peer sends; any more than a minute's worth is dropped.
-    if (waiting_.size() >= 60 * seats_.size())
+    Seat& s = seats_[static_cast<std::size_t>(seat)];
+    // One a second is what a player sends; the computer's seats have nothing to compare.
+    if (!s.human || s.digests.size() >= kMaxWaitingDigests)
         return;
-    waiting_.push_back({seat, digest});
+    s.digests.push_back(digest);
     compare();
 }
 
 void HostLockstep::compare() {
-    auto it = waiting_.begin();
-    while (it != waiting_.end()) {
-        const auto own = own_.find(it->second.step);
-        if (own == own_.end()) {
-            // Older than the host keeps: nothing to compare with any more.
-            if (!own_.empty() && it->second.step < own_.begin()->first)
-                it = waiting_.erase(it);
-            else
-                ++it;
-            continue;
+    for (std::size_t i = firstPeer_; i < seats_.size(); ++i) {
+        Seat& s = seats_[i];
+        for (auto it = s.digests.begin(); it != s.digests.end();) {
+            const auto own = own_.find(it->step);
+            if (own == own_.end()) {
+                // Older than the host keeps: nothing to compare with any more.
+                if (!own_.empty() && it->step < own_.begin()->first)
+                    it = s.digests.erase(it);
+                else
+                    ++it;
+                continue;
+            }
+            if (own->second == it->digest) {
+                ++matches_;
+            } else {
+                ++mismatches_;
+                if (!s.parted) {
+                    s.parted = true;
+                    parted_.push_back({static_cast<int>(i), it->step});
+                }
+            }
+            it = s.digests.erase(it);
         }
-        if (own->second == it->second.digest)
-            ++matches_;
-        else if (!outOfSync_ || it->second.step < *outOfSync_)
-            outOfSync_ = it->second.step;
-        it = waiting_.erase(it);
     }
+}
+
+std::vector<HostLockstep::Parted> HostLockstep::parted() {
+    std::vector<Parted> out;
+    out.swap(parted_);
+    return out;
 }
 
 void PeerLockstep::setSeats(int seats) {

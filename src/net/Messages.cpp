@@ -234,7 +234,8 @@ struct Encoder {
         w.u8(kStart);
         for (std::uint8_t b : m.generator)
             w.u8(b);
-        return !m.players.empty() && writePlayers(w, m.players) && playersOk(m.players);
+        return replay::generatorStateSound(m.generator) && !m.players.empty() && writePlayers(w, m.players) &&
+               playersOk(m.players);
     }
     bool operator()(const Farewell& m) {
         w.u8(kFarewell);
@@ -262,9 +263,12 @@ struct Encoder {
             writeInput(w, in);
         }
         w.u8(static_cast<std::uint8_t>(m.jumps.size()));
-        for (const replay::GeneratorState& j : m.jumps)
+        for (const replay::GeneratorState& j : m.jumps) {
+            if (!replay::generatorStateSound(j))
+                return false;
             for (std::uint8_t b : j)
                 w.u8(b);
+        }
         return true;
     }
     bool operator()(const DigestAt& m) {
@@ -341,8 +345,9 @@ std::optional<Message> decodeBody(std::uint8_t kind, Reader& r) {
         }
         case kStart: {
             Start m;
-            if (r.bytes(m.generator.data(), m.generator.size()) && readPlayers(r, m.players) &&
-                !m.players.empty())
+            // A generator state the library could not run on is no battle to start.
+            if (r.bytes(m.generator.data(), m.generator.size()) && replay::generatorStateSound(m.generator) &&
+                readPlayers(r, m.players) && !m.players.empty())
                 return m;
             break;
         }
@@ -374,7 +379,7 @@ std::optional<Message> decodeBody(std::uint8_t kind, Reader& r) {
                 break;
             m.jumps.resize(jumps);
             for (replay::GeneratorState& j : m.jumps)
-                ok = ok && r.bytes(j.data(), j.size());
+                ok = ok && r.bytes(j.data(), j.size()) && replay::generatorStateSound(j);
             if (ok)
                 return m;
             break;
@@ -446,6 +451,19 @@ std::string cleanName(std::string_view name) {
     std::size_t lead = out.find_first_not_of(' ');
     out = lead == std::string::npos ? std::string() : out.substr(lead);
     return out.empty() ? "Player" : out;
+}
+
+std::string cutText(std::string_view text, std::size_t most) {
+    if (text.size() <= most)
+        return std::string(text);
+    // Back to the start of the sequence the cut falls in (continuation bytes are 10xxxxxx; a
+    // sequence has at most three). Bytes that are no UTF-8 are cut where they stand.
+    std::size_t end = most;
+    while (end > 0 && most - end < 3 && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+        --end;
+    if ((static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+        end = most;
+    return std::string(text.substr(0, end));
 }
 
 std::uint64_t battlefieldHash(std::string_view bytes) {

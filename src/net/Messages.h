@@ -97,7 +97,7 @@ struct BattlefieldChunk {
 };
 // The battle begins: every machine starts from this generator state with these seats.
 struct Start {
-    replay::GeneratorState generator{};
+    replay::GeneratorState generator = replay::kBlankGeneratorState;
     std::vector<LobbyPlayer> players;
     bool operator==(const Start&) const = default;
 };
@@ -170,6 +170,10 @@ Channel channelOf(const Message& message);
 
 // A name as shown: printable ASCII only, cut to kMaxNameBytes; "Player" when nothing is left.
 std::string cleanName(std::string_view name);
+
+// `text` cut to at most `most` bytes, never inside a UTF-8 sequence: a reason or a line that
+// would be too long for its message is sent shortened rather than not at all.
+std::string cutText(std::string_view text, std::size_t most = kMaxReasonBytes);
 
 // The battlefield's check: FNV-1a over its bytes (catches a damaged or different file; the
 // transport already guards the bytes on the way).

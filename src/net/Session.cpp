@@ -1,14 +1,19 @@
 #include "net/Session.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace net {
 
 namespace {
 
-// A peer whose messages keep overrunning its budget is let go.
-constexpr std::uint32_t kMaxDropped = 2000;
 constexpr std::uint32_t kPingEveryMs = 1000;
+
+bool sameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 }  // namespace
 
@@ -30,6 +35,13 @@ HostSession::Member* HostSession::member(PeerId peer) {
     return nullptr;
 }
 
+HostSession::Member* HostSession::memberAt(int seat) {
+    for (Member& m : members_)
+        if (m.greeted && m.seat == seat)
+            return &m;
+    return nullptr;
+}
+
 void HostSession::send(PeerId peer, const Message& message) {
     const std::string bytes = encode(message);
     if (!bytes.empty())
@@ -41,11 +53,21 @@ void HostSession::broadcast(const Message& message) {
     if (bytes.empty())
         return;
     for (const Member& m : members_)
-        if (m.greeted)
+        if (m.greeted && !m.leaving)
             transport_->send(m.peer, channelOf(message), bytes);
 }
 
-void HostSession::sendLobby() {
+void HostSession::sendOff(Member& m, const std::string& reason) {
+    send(m.peer, Farewell{cutText(reason)});
+    // Later, not now: the farewell goes first.
+    transport_->disconnect(m.peer);
+    m.leaving = true;
+    m.leavingMs = lastPumpMs_;
+}
+
+void HostSession::sendLobby(std::uint32_t nowMs) {
+    lobbyChanged_ = false;
+    lobbySentMs_ = nowMs;
     Lobby lobby;
     lobby.battlefieldName = settings_.battlefieldName;
     lobby.themeDirectory = settings_.themeDirectory;
@@ -55,11 +77,33 @@ void HostSession::sendLobby() {
     lobby.weather = settings_.weather;
     lobby.players = players_;
     for (const Member& m : members_) {
-        if (!m.greeted)
+        if (!m.greeted || m.leaving)
             continue;
         lobby.yourSeat = static_cast<std::uint8_t>(m.seat);
         send(m.peer, lobby);
     }
+}
+
+std::string HostSession::uniqueName(const std::string& wanted, int seat) const {
+    auto taken = [&](const std::string& name) {
+        for (const LobbyPlayer& p : players_)
+            if (static_cast<int>(p.seat) != seat && sameName(p.name, name))
+                return true;
+        return false;
+    };
+    if (!taken(wanted))
+        return wanted;
+    // Some number up to one more than the players is free; the name is cut to make room for it.
+    for (int n = 2; n <= kMaxPlayers + 1; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        std::string base = wanted.substr(0, kMaxNameBytes - suffix.size());
+        while (!base.empty() && base.back() == ' ')
+            base.pop_back();
+        const std::string name = cleanName(base + suffix);
+        if (!taken(name))
+            return name;
+    }
+    return wanted;  // not reached: there are more numbers than players
 }
 
 bool HostSession::peersReady() const {
@@ -74,7 +118,7 @@ void HostSession::setHostSide(Side side) {
         return;
     players_[0].side = side;
     settings_.hostSide = side;
-    sendLobby();
+    lobbyChanged();
 }
 
 void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
@@ -83,8 +127,10 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
         if (e.type == NetEvent::Type::Connected) {
             connected(e.peer, nowMs);
         } else if (e.type == NetEvent::Type::Disconnected) {
-            left(e.peer, nowMs);
+            left(e.peer, " left the battle.");
         } else if (Member* m = member(e.peer)) {
+            if (m->leaving)
+                continue;
             bool within;
             if (e.channel == kBattleChannel) {
                 within = m->battleAllowance >= 1.0;
@@ -93,9 +139,10 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
                 within = m->budget.allow(e.channel, e.bytes.size(), nowMs);
             }
             if (!within) {
-                if (++m->overruns > kMaxDropped) {
-                    transport_->drop(m->peer);
-                    left(m->peer, nowMs);
+                if (++m->overruns > kMaxOverruns) {
+                    const PeerId peer = m->peer;
+                    transport_->drop(peer);
+                    left(peer, " sent more than the host can take; the computer takes over the soldier.");
                 }
                 continue;
             }
@@ -108,11 +155,13 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
     dropSilent(nowMs);
     if (lockstep_) {
         for (int seat : lockstep_->stalled(nowMs)) {
-            const std::string line = players_[static_cast<std::size_t>(seat)].name +
-                                     " stopped answering; the computer takes over the soldier.";
+            const std::string line = cutText(players_[static_cast<std::size_t>(seat)].name +
+                                             " stopped answering; the computer takes over the soldier.");
             lines_.push_back(line);
             broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
         }
+    } else if (lobbyChanged_ && (!lobbySentMs_ || nowMs - *lobbySentMs_ >= kLobbyEveryMs)) {
+        sendLobby(nowMs);
     }
     transport_->flush();
 }
@@ -120,8 +169,21 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
 void HostSession::connected(PeerId peer, std::uint32_t nowMs) {
     if (member(peer))
         return;
-    const auto waiting =
-        std::count_if(members_.begin(), members_.end(), [](const Member& m) { return !m.greeted; });
+    const std::string address = transport_->address(peer);
+    // The oldest silent connection from this address gives way to the newest: a player trying
+    // again is let in, and one address never holds more than its share of the waiting room.
+    int fromThere = 0;
+    for (const Member& m : members_)
+        fromThere += !m.greeted && !m.leaving && m.address == address ? 1 : 0;
+    if (fromThere >= kMaxUngreetedPerAddress) {
+        const auto oldest = std::find_if(members_.begin(), members_.end(), [&](const Member& m) {
+            return !m.greeted && !m.leaving && m.address == address;
+        });
+        transport_->drop(oldest->peer);
+        members_.erase(oldest);
+    }
+    const auto waiting = std::count_if(members_.begin(), members_.end(),
+                                       [](const Member& m) { return !m.greeted && !m.leaving; });
     if (waiting >= kMaxUngreeted) {
         // Not a member: whatever it sends before it is gone is ignored.
         send(peer, Farewell{"The host is busy; try again in a moment."});
@@ -130,6 +192,7 @@ void HostSession::connected(PeerId peer, std::uint32_t nowMs) {
     }
     Member m;
     m.peer = peer;
+    m.address = address;
     m.connectedMs = nowMs;
     members_.push_back(m);
 }
@@ -137,18 +200,27 @@ void HostSession::connected(PeerId peer, std::uint32_t nowMs) {
 void HostSession::dropSilent(std::uint32_t nowMs) {
     for (std::size_t i = 0; i < members_.size();) {
         const Member& m = members_[i];
-        if (!m.greeted && static_cast<std::uint32_t>(nowMs - m.connectedMs) >= kHelloTimeoutMs) {
+        // One told to go that does not go is let go as a silent one is, as long after.
+        const std::uint32_t since = m.leaving ? m.leavingMs : m.connectedMs;
+        if ((!m.greeted || m.leaving) && static_cast<std::uint32_t>(nowMs - since) >= kHelloTimeoutMs) {
             transport_->drop(m.peer);
-            members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
+            const PeerId peer = m.peer;
+            if (m.greeted)
+                left(peer, " left the battle.");
+            else
+                members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
         }
+        ++i;
     }
 }
 
 void HostSession::joined(Member& m, const Hello& hello) {
     std::string refusal;
-    if (hello.protocol != kProtocolVersion || hello.gameVersion != settings_.gameVersion)
+    if (hello.protocol != kProtocolVersion)
+        refusal = "This host speaks network protocol " + std::to_string(kProtocolVersion) +
+                  "; this game speaks " + std::to_string(hello.protocol) + ".";
+    else if (hello.gameVersion != settings_.gameVersion)
         refusal = "This host plays version " + settings_.gameVersion + "; this game is version " +
                   hello.gameVersion + ".";
     else if (started())
@@ -156,14 +228,14 @@ void HostSession::joined(Member& m, const Hello& hello) {
     else if (static_cast<int>(players_.size()) >= settings_.maxPlayers)
         refusal = "The battle is full.";
     if (!refusal.empty()) {
-        send(m.peer, Farewell{refusal});
-        transport_->disconnect(m.peer);
+        sendOff(m, refusal);
         return;
     }
     m.greeted = true;
     m.seat = static_cast<int>(players_.size());
-    players_.push_back({static_cast<std::uint8_t>(m.seat), hello.name, hello.side, false});
-    sendLobby();
+    players_.push_back(
+        {static_cast<std::uint8_t>(m.seat), uniqueName(hello.name, m.seat), hello.side, false});
+    lobbyChanged();
 }
 
 void HostSession::received(Member& m, const Message& message, std::uint32_t nowMs) {
@@ -180,7 +252,7 @@ void HostSession::received(Member& m, const Message& message, std::uint32_t nowM
     LobbyPlayer& me = players_[static_cast<std::size_t>(m.seat)];
     if (!started()) {
         if (const auto* name = std::get_if<SetName>(&message))
-            me.name = name->name;
+            me.name = uniqueName(name->name, m.seat);
         else if (const auto* side = std::get_if<SetSide>(&message))
             me.side = side->side;
         else if (const auto* ready = std::get_if<SetReady>(&message))
@@ -194,17 +266,19 @@ void HostSession::received(Member& m, const Message& message, std::uint32_t nowM
             return;
         } else
             return;
-        sendLobby();
+        lobbyChanged();
         return;
     }
     // In battle: requests and digests, for this member's seat only.
-    if (const auto* input = std::get_if<InputFor>(&message))
+    if (const auto* input = std::get_if<InputFor>(&message)) {
         lockstep_->receive(m.seat, *input, nowMs);
-    else if (const auto* digest = std::get_if<DigestAt>(&message))
+    } else if (const auto* digest = std::get_if<DigestAt>(&message)) {
         lockstep_->seatDigest(m.seat, *digest);
+        handleParted();
+    }
 }
 
-void HostSession::left(PeerId peer, std::uint32_t) {
+void HostSession::left(PeerId peer, const std::string& why) {
     auto it =
         std::find_if(members_.begin(), members_.end(), [peer](const Member& m) { return m.peer == peer; });
     if (it == members_.end())
@@ -215,8 +289,7 @@ void HostSession::left(PeerId peer, std::uint32_t) {
     if (!greeted)
         return;
     if (started()) {
-        passToComputer(seat, players_[static_cast<std::size_t>(seat)].name +
-                                 " has left; the computer takes over the soldier.");
+        passToComputer(seat, players_[static_cast<std::size_t>(seat)].name + why);
         return;
     }
     // In the lobby the seats close up.
@@ -226,19 +299,22 @@ void HostSession::left(PeerId peer, std::uint32_t) {
     for (Member& m : members_)
         if (m.greeted && m.seat > seat)
             --m.seat;
-    sendLobby();
+    lobbyChanged();
 }
 
 void HostSession::passToComputer(int seat, const std::string& line) {
-    if (!lockstep_ || !lockstep_->human(seat))
+    if (!lockstep_ || !lockstep_->passToComputer(seat))
         return;
     // Through the lockstep, so the next step marks the seat for every machine.
-    lockstep_->passToComputer(seat);
-    lines_.push_back(line);
-    broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
+    const std::string shown = cutText(line);
+    lines_.push_back(shown);
+    broadcast(SeatLost{static_cast<std::uint8_t>(seat), shown});
 }
 
 Start HostSession::start(const replay::GeneratorState& generator) {
+    // A player who joined since the last Lobby learns his seat before the battle starts.
+    if (lobbyChanged_)
+        sendLobby(lastPumpMs_);
     Start s{generator, players_};
     // Every player counts as heard from at the start: the clock is the host's, not from zero.
     lockstep_.emplace(static_cast<int>(players_.size()), lastPumpMs_, settings_.hostPlays);
@@ -249,6 +325,19 @@ Start HostSession::start(const replay::GeneratorState& generator) {
 
 bool HostSession::inputsReady() const {
     return lockstep_ && lockstep_->inputsReady();
+}
+
+bool HostSession::mayStep(std::uint32_t nowMs) {
+    if (!lockstep_)
+        return false;
+    const bool may = lockstep_->mayStep(nowMs);
+    for (int seat : lockstep_->tooLate()) {
+        const std::string line = cutText(players_[static_cast<std::size_t>(seat)].name +
+                                         " kept the battle waiting; the computer takes over the soldier.");
+        lines_.push_back(line);
+        broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
+    }
+    return may;
 }
 
 Step HostSession::step(const SeatInput& own, std::uint32_t ticks, std::vector<replay::GeneratorState> jumps,
@@ -263,14 +352,21 @@ Step HostSession::step(const SeatInput& own, std::uint32_t ticks, std::vector<re
 }
 
 void HostSession::ownDigest(const DigestAt& digest) {
-    if (lockstep_)
-        lockstep_->ownDigest(digest);
+    if (!lockstep_)
+        return;
+    lockstep_->ownDigest(digest);
+    handleParted();
 }
 
-std::optional<std::string> HostSession::outOfSync() const {
-    if (!lockstep_ || !lockstep_->outOfSync())
-        return std::nullopt;
-    return "Out of sync at " + battleClock(*lockstep_->outOfSync());
+void HostSession::handleParted() {
+    for (const HostLockstep::Parted& p : lockstep_->parted()) {
+        const std::string clock = battleClock(p.step);
+        // His game stops with its own replay; the others go on with the computer in his place.
+        if (Member* m = memberAt(p.seat))
+            sendOff(*m, "Out of sync at " + clock);
+        passToComputer(p.seat, players_[static_cast<std::size_t>(p.seat)].name + " is out of sync at " +
+                                   clock + "; the computer takes over the soldier.");
+    }
 }
 
 std::vector<std::string> HostSession::takeLines() {
@@ -280,7 +376,7 @@ std::vector<std::string> HostSession::takeLines() {
 }
 
 void HostSession::close(const std::string& reason) {
-    broadcast(Farewell{reason});
+    broadcast(Farewell{cutText(reason)});
     for (const Member& m : members_)
         transport_->disconnect(m.peer);
     transport_->flush();

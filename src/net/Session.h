@@ -36,17 +36,25 @@ class HostSession {
     // digest), and how many he may have saved up.
     static constexpr double kBattlePerStep = 3.0;
     static constexpr double kBattleBurst = 400.0;
-    // A connection that has not sent a Hello we accept within this time is let go, and no more
-    // than this many may wait for theirs at once: silent connections hold no lobby slot.
+    // A connection that has not sent a Hello we accept within this time is let go. No more than
+    // kMaxUngreeted may wait for theirs at once (a newcomer beyond gets "The host is busy"), and
+    // no more than kMaxUngreetedPerAddress from one address: a newcomer from an address at its
+    // limit takes the place of that address's oldest silent connection, which is let go.
     static constexpr std::uint32_t kHelloTimeoutMs = 5000;
-    static constexpr int kMaxUngreeted = kGreetingSlots;
+    static constexpr int kMaxUngreeted = net::kMaxUngreeted;
+    static constexpr int kMaxUngreetedPerAddress = 2;
+    // Lobby updates go out at most this often: changes in between are sent together, so the
+    // players' own changes never make the host send more than a player takes (kHostBudgets).
+    static constexpr std::uint32_t kLobbyEveryMs = 250;
+    // A peer whose messages went over its budget this many times is let go.
+    static constexpr std::uint32_t kMaxOverruns = 2000;
 
     HostSession(std::unique_ptr<Transport> transport, HostSettings settings, std::uint32_t nowMs);
 
-    // Handles what arrived, waiting at most `waitMs` for the first event.
+    // Handles what arrived, waiting at most `waitMs` for the first event, and sends what is due.
     void pump(std::uint32_t nowMs, std::uint32_t waitMs = 0);
 
-    // The lobby. Seat 0 is the host's.
+    // The lobby. Seat 0 is the host's. Every name is unique (a second "Ann" is "Ann (2)").
     const std::vector<LobbyPlayer>& players() const { return players_; }
     int connectedPeers() const { return static_cast<int>(players_.size()) - 1; }
     bool peersReady() const;
@@ -58,15 +66,19 @@ class HostSession {
 
     // The battle. True when every human seat's requests for the next step are in.
     bool inputsReady() const;
+    // Asked when the next step is due by the host's clock: true when it may go now (see
+    // HostLockstep::mayStep). A player who keeps the battle waiting too long passes to the
+    // computer here, with a line to everyone.
+    bool mayStep(std::uint32_t nowMs);
     // The next step with the host's own requests (seat 0), sent to everyone and returned for
     // the host's own battle.
     Step step(const SeatInput& own, std::uint32_t ticks, std::vector<replay::GeneratorState> jumps,
               std::uint32_t nowMs);
-    // The host's own digest after a step.
+    // The host's own digest after a step. A player whose digest differs from the host's is out of
+    // sync: he gets Farewell "Out of sync at M:SS" and his soldier passes to the computer; the
+    // battle goes on for the others.
     void ownDigest(const DigestAt& digest);
-    // "Out of sync at M:SS" once any digest differed; the battle is over for all then.
-    std::optional<std::string> outOfSync() const;
-    // Lines to show once (a player left, a player stalled), oldest first.
+    // Lines to show once (a player left, stalled, too late, out of sync), oldest first.
     std::vector<std::string> takeLines();
     // Seats passed to the computer so far, as the steps mark them.
     const HostLockstep* lockstep() const { return lockstep_ ? &*lockstep_ : nullptr; }
@@ -78,9 +90,12 @@ class HostSession {
   private:
     struct Member {
         PeerId peer = 0;
+        std::string address;
         std::uint32_t connectedMs = 0;
         bool greeted = false;  // sent a Hello we accepted
-        int seat = -1;         // in the lobby's list, once greeted
+        bool leaving = false;  // told to go: nothing more it sends counts
+        std::uint32_t leavingMs = 0;
+        int seat = -1;  // in the lobby's list, once greeted
         RateLimit budget;
         // The battle's channel is paced by the steps, not the clock: a host that runs faster
         // than real time takes requests as fast as it sends steps.
@@ -92,22 +107,32 @@ class HostSession {
     void dropSilent(std::uint32_t nowMs);
     void received(Member& m, const Message& message, std::uint32_t nowMs);
     void joined(Member& m, const Hello& hello);
-    void left(PeerId peer, std::uint32_t nowMs);
-    void sendLobby();
+    void left(PeerId peer, const std::string& why);
+    // Tells a member why and lets him go; he stays a member until his connection is gone.
+    void sendOff(Member& m, const std::string& reason);
+    void lobbyChanged() { lobbyChanged_ = true; }
+    void sendLobby(std::uint32_t nowMs);
+    void handleParted();
+    // `wanted`, or it with " (2)", " (3)"... when another seat than `seat` has it already.
+    std::string uniqueName(const std::string& wanted, int seat) const;
     void broadcast(const Message& message);
     void send(PeerId peer, const Message& message);
     Member* member(PeerId peer);
+    Member* memberAt(int seat);
     void passToComputer(int seat, const std::string& line);
 
     std::unique_ptr<Transport> transport_;
     HostSettings settings_;
     std::uint64_t hash_;
     std::vector<LobbyPlayer> players_;
-    std::vector<Member> members_;    // connected peers, in the order they came
-    std::vector<PeerId> seatPeers_;  // the peer on each seat in battle (0: host or none)
+    // Connected peers, in the order they came: at most the players, kMaxUngreeted silent ones and
+    // those told to go (ENet's table, maxPeers + kGreetingSlots, bounds them all).
+    std::vector<Member> members_;
     std::optional<HostLockstep> lockstep_;
-    std::vector<std::string> lines_;
-    std::uint32_t lastPumpMs_ = 0;  // the clock at the last pump
+    std::vector<std::string> lines_;  // at most a line per seat lost
+    std::uint32_t lastPumpMs_ = 0;    // the clock at the last pump
+    bool lobbyChanged_ = false;
+    std::optional<std::uint32_t> lobbySentMs_;
 };
 
 class PeerSession {

@@ -33,7 +33,7 @@ void bound(ENetHost* host) {
     host->maximumWaitingData = 4 * kMaxPacketBytes;
     // One connection per player from each address is plenty, and keeps one machine from filling
     // every slot in the lobby.
-    host->duplicatePeers = kMaxPlayers;
+    host->duplicatePeers = kMaxPeersPerAddress;
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ std::unique_ptr<Transport> Transport::listen(std::uint16_t port, int maxPeers, c
 }
 
 std::unique_ptr<Transport> Transport::connect(const std::string& addressText, std::uint16_t port,
-                                              std::string& error) {
+                                              std::string& error, const std::string& fromAddress) {
     if (!startEnet()) {
         error = "The network could not be started.";
         return nullptr;
@@ -88,7 +88,13 @@ std::unique_ptr<Transport> Transport::connect(const std::string& addressText, st
         return nullptr;
     }
     address.port = port;
-    ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    ENetAddress local{};
+    local.host = ENET_HOST_ANY;
+    if (!fromAddress.empty() && enet_address_set_host_ip(&local, fromAddress.c_str()) != 0) {
+        error = "Not an address: " + fromAddress;
+        return nullptr;
+    }
+    ENetHost* host = enet_host_create(fromAddress.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
     if (!host) {
         error = "The network could not be started.";
         return nullptr;
@@ -186,6 +192,14 @@ void Transport::drop(PeerId peer) {
 std::uint32_t Transport::roundTrip(PeerId peer) const {
     const ENetPeer* p = find(peer);
     return p ? p->roundTripTime : 0;
+}
+
+std::string Transport::address(PeerId peer) const {
+    const ENetPeer* p = find(peer);
+    char text[64] = {};
+    if (!p || enet_address_get_host_ip(&p->address, text, sizeof text) != 0)
+        return {};
+    return text;
 }
 
 std::uint16_t Transport::port() const {

@@ -16,9 +16,14 @@ namespace net {
 
 using PeerId = std::uint32_t;
 
-// Connections a host takes beyond its players, for those not yet greeted: a full lobby can still
-// answer a newcomer, and silent connections cannot take the players' slots.
-inline constexpr int kGreetingSlots = 4;
+// Connections ENet keeps from one address at once (players behind one router included).
+inline constexpr int kMaxPeersPerAddress = kMaxPlayers;
+// Connections a host keeps waiting for their Hello at once, in all; HostSession holds to it.
+inline constexpr int kMaxUngreeted = 4;
+// Connections a host takes beyond its players: one address's worth arriving at once and the
+// silent ones of the others, so neither a full lobby nor one address can leave a newcomer
+// without a slot to be answered in.
+inline constexpr int kGreetingSlots = kMaxPeersPerAddress + kMaxUngreeted;
 
 // No packet of ours is larger: a battlefield chunk and its header.
 inline constexpr std::size_t kMaxPacketBytes = kChunkBytes + 1024;
@@ -41,8 +46,10 @@ class Transport {
     static std::unique_ptr<Transport> listen(std::uint16_t port, int maxPeers, const std::string& bindAddress,
                                              std::string& error);
     // A player connecting to a host; the Connected event follows when the host answers.
+    // `fromAddress` (empty: any) is the local address to send from, for tests that play several
+    // machines on the loopback range.
     static std::unique_ptr<Transport> connect(const std::string& address, std::uint16_t port,
-                                              std::string& error);
+                                              std::string& error, const std::string& fromAddress = "");
 
     // The next event, waiting at most `timeoutMs`; Type::None when nothing came.
     NetEvent poll(std::uint32_t timeoutMs);
@@ -56,6 +63,8 @@ class Transport {
     void drop(PeerId peer);
     // ENet's smoothed round trip to a peer in milliseconds (0 when unknown).
     std::uint32_t roundTrip(PeerId peer) const;
+    // The peer's IP address as text ("127.0.0.1"); empty when there is no such peer.
+    std::string address(PeerId peer) const;
     // The UDP port this end is bound to.
     std::uint16_t port() const;
     // Bytes sent and received so far, counted by ENet.

@@ -669,8 +669,11 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
     h.battlefield = std::string(r.take(battlefieldBytes));
     h.themeDirectory = r.text();
     const std::string_view generator = r.take(h.generator.size());
-    if (r.ok())
+    if (r.ok()) {
         std::memcpy(h.generator.data(), generator.data(), h.generator.size());
+        if (!generatorStateSound(h.generator))
+            return damaged(name, "the generator state at its start is not one the generator can run on");
+    }
     h.screenWidth = r.i32();
     h.screenHeight = r.i32();
     h.selectedClass = r.i32();
@@ -759,6 +762,8 @@ ReadResult readBody(std::string_view body, const std::string& name, Replay& out)
         if (!r.ok())
             return damaged(name, "the generator jumps are cut short");
         std::memcpy(j.state.data(), state.data(), j.state.size());
+        if (!generatorStateSound(j.state))
+            return damaged(name, "a generator jump's state is not one the generator can run on");
     }
 
     const std::uint32_t checkpointCount = r.u32();
@@ -879,12 +884,16 @@ std::string replayProblem(const Replay& replay) {
         return "steps or a seat watched without seats";
     }
     const std::size_t records = replay.network() ? replay.steps.size() : replay.frames.size();
+    if (!generatorStateSound(replay.header.generator))
+        return "the generator state at its start is not one the generator can run on";
     if (replay.jumps.size() > kMaxJumps)
         return "more than " + std::to_string(kMaxJumps) + " generator jumps";
     for (std::size_t i = 0; i < replay.jumps.size(); ++i) {
         const std::uint32_t frame = replay.jumps[i].frame;
         if (frame >= records || (i > 0 && frame < replay.jumps[i - 1].frame))
             return "generator jump " + std::to_string(i) + " is out of frame order or past the last frame";
+        if (!generatorStateSound(replay.jumps[i].state))
+            return "generator jump " + std::to_string(i) + " holds a state the generator cannot run on";
     }
     for (std::size_t i = 0; i < replay.checkpoints.size(); ++i) {
         const std::uint32_t frame = replay.checkpoints[i].frame;

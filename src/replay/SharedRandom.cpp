@@ -46,13 +46,16 @@ GeneratorState SharedRandom::capture() {
     return t.live;
 }
 
-void SharedRandom::restore(const GeneratorState& state) {
+bool SharedRandom::restore(const GeneratorState& state) {
+    if (!generatorStateSound(state))
+        return false;
     Tables& t = tables();
     // Away first: switching writes the old position into the state left, which must not be the
     // one just put in place.
     ::setstate(Tables::bytes(t.spare));
     std::memcpy(t.live.data(), state.data(), t.live.size());
     ::setstate(Tables::bytes(t.live));
+    return true;
 }
 
 }  // namespace replay

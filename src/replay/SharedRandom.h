@@ -18,7 +18,8 @@ class SharedRandom {
     void seed(unsigned seed);
     // The whole state: the draws that follow a restore() of it are those that followed here.
     GeneratorState capture();
-    void restore(const GeneratorState& state);
+    // False, and the generator left as it was, for a state that is not generatorStateSound().
+    bool restore(const GeneratorState& state);
 };
 
 }  // namespace replay

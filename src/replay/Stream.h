@@ -6,6 +6,7 @@
 // Replaying the frames through the same battle frame gives the same battle, bit for bit.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,23 @@ namespace replay {
 // The C library generator's whole state (the table and its position), as captured by
 // RandomState.
 using GeneratorState = std::array<std::uint8_t, 128>;
+
+// Whether `state` is one the generator can run on: the library's additive generator on a table
+// of this size (kind 3: 31 words after the first) with its rear position inside the table; the
+// front position follows 3 words after it, wrapping. The library trusts the first word
+// (5 * rear + kind) and reads wherever it points, so every state from a message or a file is
+// checked with this before it goes anywhere near the generator.
+inline bool generatorStateSound(const GeneratorState& state) {
+    constexpr std::int32_t kKinds = 5, kTableKind = 3, kTableWords = 31;
+    static_assert(sizeof(GeneratorState) == 4 * (1 + kTableWords));
+    // The word as the library reads it: native order, signed.
+    std::int32_t word;
+    std::memcpy(&word, state.data(), sizeof word);
+    return word >= 0 && word % kKinds == kTableKind && word / kKinds < kTableWords;
+}
+// The state records hold until one is captured into them: the generator's kind at rear position
+// 0 over a table of zeros, so even a record never filled in is one the generator can run on.
+inline constexpr GeneratorState kBlankGeneratorState{3};
 
 // What one frame's battle part reads from the devices, the clock and the front end.
 struct FrameInput {
@@ -46,7 +64,7 @@ inline constexpr std::uint8_t kAbandoned = 4;  // the player had left the battle
 // replay `frame` counts the battle's steps.
 struct GeneratorJump {
     std::uint32_t frame = 0;
-    GeneratorState state{};
+    GeneratorState state = kBlankGeneratorState;
     bool operator==(const GeneratorJump&) const = default;
 };
 
@@ -85,10 +103,10 @@ struct Summary {
 
 // Everything a battle starts from.
 struct Header {
-    std::string gameVersion;     // the program that recorded it, e.g. "2.1.0"
-    std::string battlefield;     // the battlefield file's bytes (at most 8 MiB)
-    std::string themeDirectory;  // as the battlefield names it
-    GeneratorState generator{};  // before the battlefield is loaded
+    std::string gameVersion;                          // the program that recorded it, e.g. "2.1.0"
+    std::string battlefield;                          // the battlefield file's bytes (at most 8 MiB)
+    std::string themeDirectory;                       // as the battlefield names it
+    GeneratorState generator = kBlankGeneratorState;  // before the battlefield is loaded
     std::int32_t screenWidth = 800;
     std::int32_t screenHeight = 600;
     std::int32_t selectedClass = 0;  // the respawn screen's choice at the start

@@ -225,10 +225,6 @@ void Server::battleTurn(std::uint32_t nowMs) {
     host_->pump(nowMs, std::min<std::uint32_t>(wait, 5));
     for (const std::string& line : host_->takeLines())
         log_ << line << std::endl;
-    if (const std::optional<std::string> parted = host_->outOfSync()) {
-        endBattle(*parted, replay::Outcome::Unfinished, nowMs);
-        return;
-    }
     bool anyone = false;
     for (int seat = 0; seat < setup_.options.players; ++seat)
         anyone = anyone || host_->lockstep()->human(seat);
@@ -238,8 +234,9 @@ void Server::battleTurn(std::uint32_t nowMs) {
     }
     if (static_cast<std::int32_t>(nowMs - b.nextDueMs) < 0)
         return;
-    // A late player's requests hold the battle up only briefly; his last ones stand in for them.
-    if (!host_->inputsReady() && nowMs - b.nextDueMs < kInputWaitMs)
+    // A late player's requests hold the battle up only briefly (and only so often); his last ones
+    // stand in for them.
+    if (!host_->mayStep(nowMs))
         return;
     runStep(nowMs);
     if (!battle_)

@@ -1,8 +1,9 @@
 #pragma once
 // The headless host: one HostSession on the server's port and the battle it hosts, run by the
 // game's own battle without a window. The lobby takes players until the wanted number are in and
-// ready; the battle then runs a step every 20 ms of real time, compares the players' digests and
-// ends when a side is beaten, the battles parted, or everyone left. Each battle is kept as a
+// ready; the battle then runs a step every 20 ms of real time, compares the players' digests with
+// its own (a player whose battle differs is let go, the others fight on) and ends when a side is
+// beaten or everyone left. Each battle is kept as a
 // replay; then the server waits for the next battle on a fresh session.
 #include <cstdint>
 #include <ctime>
@@ -50,8 +51,6 @@ bool loadBattlefield(const std::filesystem::path& path, ServerSetup& setup, std:
 
 class Server {
   public:
-    // A step may wait this long for a player's requests; then it goes on with his last ones.
-    static constexpr std::uint32_t kInputWaitMs = 250;
     // After the battle the players get this long to take the farewell before the port reopens.
     static constexpr std::uint32_t kFarewellMs = 1000;
 

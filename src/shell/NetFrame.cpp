@@ -27,9 +27,6 @@ namespace fs = std::filesystem;
 
 // Battlefields received from hosts are kept here, under names the game makes from their hash.
 constexpr const char* kReceivedFolder = "Received";
-// The host steps without a player's requests once it is this far behind the clock (a late
-// player's soldier keeps his last requests for those steps).
-constexpr std::uint32_t kMostLateMs = 4 * net::kStepMs;
 constexpr int kMostHostStepsPerFrame = 5;
 constexpr int kMostPeerStepsPerFrame = 10;
 constexpr float kLineTime = 6.0f * 50.0f;
@@ -564,16 +561,13 @@ void GameProgram::runNetBattleFrame() {
             host.pump(now);
             n.dueMs = std::min<std::uint32_t>(n.dueMs + passed, 1000);
             for (int i = 0; i < kMostHostStepsPerFrame && n.dueMs >= net::kStepMs; ++i) {
-                if (!host.inputsReady() && n.dueMs < kMostLateMs)
+                // A late player's soldier keeps his last requests for the steps that do not wait.
+                if (!host.mayStep(now))
                     break;
                 applyNetStep(host.step(own, now, {}, now));
                 n.dueMs -= net::kStepMs;
             }
             lines = host.takeLines();
-            if (const std::optional<std::string> apart = host.outOfSync()) {
-                n.stopped = *apart;
-                host.close(*apart);
-            }
         } else {
             net::PeerSession& peer = *n.peer;
             peer.pump(now);

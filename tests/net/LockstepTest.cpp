@@ -2,6 +2,8 @@
 // fall silent, digests compared, steps taken only in order.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "net/Lockstep.h"
 
 namespace {
@@ -52,7 +54,9 @@ TEST(HostLockstep, SilentSeatsPassToTheComputerAfterFiveSeconds) {
     EXPECT_EQ(s.seats[1], SeatInput{});
 }
 
-TEST(HostLockstep, DigestsAreComparedWhicheverArrivesFirst) {
+// The host's battle is the reference: the seat whose digest differs is the one out of sync,
+// named once; the others' digests go on being compared.
+TEST(HostLockstep, TheSeatWhoseDigestDiffersIsTheOneOutOfSync) {
     HostLockstep host(3, 0);
     for (std::uint32_t i = 0; i < 3 * kDigestEvery; ++i)
         host.nextStep(i, {});
@@ -61,17 +65,130 @@ TEST(HostLockstep, DigestsAreComparedWhicheverArrivesFirst) {
     host.ownDigest({first, 11});
     host.seatDigest(2, {first, 11});
     EXPECT_EQ(host.matches(), 2u);
-    EXPECT_FALSE(host.outOfSync());
+    EXPECT_TRUE(host.parted().empty());
     host.seatDigest(1, {first + 1, 5});              // not a digest step: ignored
     host.seatDigest(1, {10 * kDigestEvery - 1, 5});  // a step not yet sent: ignored
     host.seatDigest(0, {second, 5});                 // the host's seat speaks for itself
     host.ownDigest({second, 22});
-    EXPECT_FALSE(host.outOfSync());
+    EXPECT_TRUE(host.parted().empty());
     host.seatDigest(2, {second, 23});
-    ASSERT_TRUE(host.outOfSync());
-    EXPECT_EQ(*host.outOfSync(), second);
+    host.seatDigest(2, {first, 99});  // a second false one names him no more
+    EXPECT_EQ(host.parted(), (std::vector<HostLockstep::Parted>{{2, second}}));
+    EXPECT_TRUE(host.parted().empty());
+    EXPECT_EQ(host.mismatches(), 2u);
+    host.seatDigest(1, {second, 22});
+    EXPECT_EQ(host.matches(), 3u);
+    // Passed to the computer, his digests count no more.
+    EXPECT_TRUE(host.passToComputer(2));
+    host.seatDigest(2, {second, 1});
+    EXPECT_EQ(host.mismatches(), 2u);
     EXPECT_EQ(battleClock(second), "0:02");
     EXPECT_EQ(battleClock(83 * kStepsPerSecond - 1), "1:23");
+}
+
+// A seat's digests waiting for the host's own are bounded per seat: one player's flood leaves
+// room for the others' digests.
+TEST(HostLockstep, OneSeatsDigestsCannotCrowdOutAnothers) {
+    HostLockstep host(3, 0);
+    for (std::uint32_t i = 0; i < kDigestEvery; ++i)
+        host.nextStep(i, {});
+    const std::uint32_t at = kDigestEvery - 1;
+    for (std::size_t i = 0; i < 10 * kMaxWaitingDigests; ++i)
+        host.seatDigest(1, {at, 7});
+    host.seatDigest(2, {at, 7});
+    host.ownDigest({at, 7});
+    EXPECT_EQ(host.matches(), kMaxWaitingDigests + 1);
+    EXPECT_TRUE(host.parted().empty());
+}
+
+// Requests for steps gone by change the soldier from the next step but are no sign of life.
+TEST(HostLockstep, OnlyRequestsForStepsToComeKeepAPlayerAlive) {
+    HostLockstep host(3, 0);
+    for (std::uint32_t i = 0; i < 10; ++i)
+        host.nextStep(i, {});
+    for (std::uint32_t ms = 100; ms < kStallMs; ms += 100) {
+        host.receive(1, {0, aim(1)}, ms);                      // long gone
+        host.receive(2, {host.nextStepNumber(), aim(2)}, ms);  // the next step
+    }
+    EXPECT_EQ(host.stalled(kStallMs), std::vector<int>{1});
+    EXPECT_TRUE(host.stalled(kStallMs + 99).empty());
+}
+
+// A step waits kStepWaitMs at most for a missing request, from the first time the host asked.
+TEST(HostLockstep, AStepWaitsForAMissingRequestOnlySoLong) {
+    HostLockstep host(2, 0);
+    EXPECT_FALSE(host.mayStep(1000));
+    EXPECT_FALSE(host.mayStep(1000 + kStepWaitMs - 1));
+    EXPECT_TRUE(host.mayStep(1000 + kStepWaitMs));
+    host.nextStep(0, {});
+    // Every request in: at once.
+    host.receive(1, {1, aim(1)}, 1200);
+    EXPECT_TRUE(host.mayStep(1200));
+    host.nextStep(1, {});
+    EXPECT_TRUE(host.tooLate().empty());
+}
+
+// The host's wait for one player is bounded over time: waits add up within kLateWindowMs, and
+// past kMostLateMs the seat passes to the computer. Seat 2 is on time throughout.
+TEST(HostLockstep, APlayerLateAgainAndAgainPassesToTheComputer) {
+    struct Run {
+        HostLockstep host{3, 0};
+        std::uint32_t now = 0;
+        std::optional<std::uint32_t> passedAt;  // the step
+        // One step whose seat-1 request comes `lateMs` after the host first asks (never when
+        // `lateMs` reaches kStepWaitMs), the host asking every 10 ms.
+        void step(std::uint32_t lateMs) {
+            const std::uint32_t n = host.nextStepNumber();
+            host.receive(2, {n, aim(2)}, now);
+            const std::uint32_t asked = now;
+            for (;; now += 10) {
+                if (lateMs < kStepWaitMs && now - asked >= lateMs)
+                    host.receive(1, {n, aim(1)}, now);
+                if (host.mayStep(now))
+                    break;
+            }
+            for (int seat : host.tooLate()) {
+                EXPECT_EQ(seat, 1);
+                EXPECT_FALSE(passedAt);
+                passedAt = n;
+            }
+            host.nextStep(n, {});
+            now += kStepMs;
+        }
+    };
+    // 40 ms late at every step: the host asks at 0, 10, 20 and 30 ms and finds it at 40, so 30 ms
+    // count per step; the seat passes at the step whose wait makes more than kMostLateMs.
+    {
+        Run r;
+        for (int i = 0; i < 100 && !r.passedAt; ++i)
+            r.step(40);
+        ASSERT_TRUE(r.passedAt);
+        EXPECT_EQ(*r.passedAt, kMostLateMs / 30);
+        EXPECT_FALSE(r.host.human(1));
+        EXPECT_TRUE(r.host.human(2));
+        EXPECT_EQ(r.host.nextStep(0, {}).computerSeats, 0b010);
+    }
+    // A held stream (ten steps waited out, each kStepWaitMs) now and then: whether the seat
+    // passes depends on how much of it falls within the window.
+    const struct {
+        std::uint32_t onTimeMs;  // between the held stretches
+        bool passes;
+    } cases[] = {
+        {kLateWindowMs, false},
+        {kLateWindowMs / 4, true},
+        {1000, true},
+    };
+    for (const auto& c : cases) {
+        Run r;
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 8; ++i)
+                r.step(kStepWaitMs);  // never comes in time: 8 × kStepWaitMs = 800 ms
+            const std::uint32_t until = r.now + c.onTimeMs;
+            while (r.now < until)
+                r.step(0);
+        }
+        EXPECT_EQ(r.passedAt.has_value(), c.passes) << c.onTimeMs;
+    }
 }
 
 TEST(PeerLockstep, StepsOnlyInOrderAndOnlyForThisBattlesSeats) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "net/BattlefieldTransfer.h"
@@ -17,6 +18,8 @@ std::vector<Message> samples() {
     replay::GeneratorState g{};
     for (std::size_t i = 0; i < g.size(); ++i)
         g[i] = static_cast<std::uint8_t>(i * 7);
+    g[0] = 5 * 12 + 3;  // the generator's kind and a position inside its table
+    g[1] = g[2] = g[3] = 0;
     const std::vector<LobbyPlayer> players{{0, "Host", Side::Allied, true}, {1, "Ann", Side::Axis, false}};
     return {
         Hello{kProtocolVersion, "2.1.0", "Ann", Side::Axis},
@@ -111,12 +114,65 @@ TEST(Messages, FieldsOutOfRangeAreNotEncodedAndNotDecoded) {
     EXPECT_FALSE(decode(ready).has_value());
 }
 
+// A generator state tells the library where to read next; a host's can point anywhere. Written
+// past the encoder into a Start and a step's jumps, each is refused whole.
+TEST(Messages, GeneratorStatesThatPointOutsideTheTableAreRefused) {
+    replay::GeneratorState sound{};
+    sound[0] = 3;
+    const std::vector<LobbyPlayer> players{{0, "Host", Side::Allied, true}};
+    const std::string start = encode(Start{sound, players});
+    const std::string step = encode(StepChanges{0, 1.0f, 0, 0, 0, {}, {sound, sound}});
+    ASSERT_FALSE(start.empty());
+    ASSERT_FALSE(step.empty());
+    constexpr std::size_t kStartState = 1, kFirstJump = 16, kSecondJump = kFirstJump + 128;
+    const auto patched = [](std::string bytes, std::size_t at, std::uint32_t word) {
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((word >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    ASSERT_TRUE(decode(patched(start, kStartState, 5 * 30 + 3)).has_value());
+    ASSERT_TRUE(decode(patched(step, kSecondJump, 5 * 30 + 3)).has_value());
+    for (const std::uint32_t word : {0x50000003u, 5u * 31 + 3, 0xFFFFFFFEu, 0u, 1u, 4u, 0x7FFFFFFFu}) {
+        EXPECT_FALSE(decode(patched(start, kStartState, word)).has_value()) << word;
+        EXPECT_FALSE(decode(patched(step, kFirstJump, word)).has_value()) << word;
+        EXPECT_FALSE(decode(patched(step, kSecondJump, word)).has_value()) << word;
+        replay::GeneratorState bad = sound;
+        std::memcpy(bad.data(), &word, 4);
+        EXPECT_TRUE(encode(Start{bad, players}).empty()) << word;
+        EXPECT_TRUE(encode(StepChanges{0, 1.0f, 0, 0, 0, {}, {bad}}).empty()) << word;
+    }
+}
+
 TEST(Messages, NamesAreCleaned) {
     EXPECT_EQ(cleanName("  Ann  "), "Ann");
     EXPECT_EQ(cleanName("A\x1b[2Jnn\n"), "A[2Jnn");
     EXPECT_EQ(cleanName("\xC3\xA9"), "Player");
     EXPECT_EQ(cleanName(""), "Player");
     EXPECT_EQ(cleanName(std::string(100, 'z')).size(), kMaxNameBytes);
+}
+
+// A reason too long for a Farewell is cut to fit, never inside a UTF-8 sequence, and then encodes.
+TEST(Messages, LongReasonsAreCutToFitOnACharacterBoundary) {
+    const std::string e = "\xC3\xA9";         // two bytes
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const struct {
+        std::string text;
+        std::string cut;
+    } cases[] = {
+        {"short", "short"},
+        {std::string(kMaxReasonBytes, 'a'), std::string(kMaxReasonBytes, 'a')},
+        {std::string(kMaxReasonBytes + 1, 'a'), std::string(kMaxReasonBytes, 'a')},
+        {std::string(kMaxReasonBytes - 1, 'a') + e, std::string(kMaxReasonBytes - 1, 'a')},
+        {std::string(kMaxReasonBytes - 2, 'a') + e + "b", std::string(kMaxReasonBytes - 2, 'a') + e},
+        {std::string(kMaxReasonBytes - 1, 'a') + euro, std::string(kMaxReasonBytes - 1, 'a')},
+        {std::string(kMaxReasonBytes - 2, 'a') + euro, std::string(kMaxReasonBytes - 2, 'a')},
+        {std::string(kMaxReasonBytes + 50, '\x80'), std::string(kMaxReasonBytes, '\x80')},  // no UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cutText(c.text), c.cut) << c.text.size();
+        EXPECT_FALSE(encode(Farewell{cutText(c.text)}).empty());
+    }
+    EXPECT_TRUE(encode(Farewell{std::string(kMaxReasonBytes + 1, 'a')}).empty());
 }
 
 TEST(Messages, ChannelsByKind) {

@@ -11,6 +11,7 @@ namespace {
 net::Start threeSeats() {
     net::Start start;
     start.generator.fill(0x11);
+    start.generator[0] = 3, start.generator[1] = start.generator[2] = start.generator[3] = 0;
     start.players = {{0, "Host", net::Side::Allied, true},
                      {1, "Ann", net::Side::Axis, true},
                      {2, "Bob", net::Side::Allied, true}};
@@ -45,6 +46,7 @@ TEST(BattleRecorder, KeepsTheBattleAsTheMachineFoughtIt) {
     net::Step first = step(0);
     replay::GeneratorState music{};
     music.fill(0x77);
+    music[0] = 5 * 9 + 3, music[1] = music[2] = music[3] = 0;  // kind and rear position
     first.jumps = {music, music};
     EXPECT_TRUE(recorder.step(first));
     EXPECT_TRUE(recorder.step(step(1)));

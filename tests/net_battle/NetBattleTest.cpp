@@ -217,6 +217,7 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     int stepsWithoutAll = 0;
     replay::GeneratorState musicJump{};
     musicJump.fill(0x3C);
+    musicJump[0] = 5 * 4 + 3, musicJump[1] = musicJump[2] = musicJump[3] = 0;  // kind and rear position
     while (Clock::now() < deadline &&
            machines[1]->digests.size() + machines[2]->digests.size() < 2 * kSteps / 50) {
         const std::uint32_t now = msSince(t0);
@@ -257,7 +258,7 @@ TEST_F(NetBattle, AHostAndTwoPlayersStayInStepForThreeMinutes) {
     ASSERT_EQ(machines[0]->digests.size(), kSteps / 50);
     EXPECT_EQ(machines[1]->digests, machines[0]->digests);
     EXPECT_EQ(machines[2]->digests, machines[0]->digests);
-    EXPECT_FALSE(host.outOfSync()) << *host.outOfSync();
+    EXPECT_EQ(host.lockstep()->mismatches(), 0u);
     for (auto& p : peers)
         EXPECT_EQ(p->ended(), "");
     EXPECT_EQ(host.lockstep()->matches(), 2 * kSteps / 50);

@@ -255,7 +255,7 @@ void lossyBattle(const std::string& field, const std::string& bytes, bool relay,
     ASSERT_EQ(peer.steps, kSteps);
     EXPECT_EQ(peer.machine.digests, host.machine.digests);
     EXPECT_EQ(host.machine.digests.size(), kSteps / net::kDigestEvery);
-    EXPECT_FALSE(session.outOfSync());
+    EXPECT_EQ(session.lockstep()->mismatches(), 0u);
     EXPECT_EQ(session.lockstep()->matches(), kSteps / net::kDigestEvery);
     // The round trip of about 200 ms shows in the delay, which stays within its bounds.
     EXPECT_GT(highestDelay, net::kMinInputDelay);
@@ -425,7 +425,7 @@ TEST_F(NetFaults, APlayerKilledMidBattlePassesHisSoldierToTheComputer) {
     // Bob's seat is the computer's, for the host and for Ann, with the line to show.
     ASSERT_EQ(host.lines.size(), 1u);
     EXPECT_TRUE(host.lines[0] == "Bob stopped answering; the computer takes over the soldier." ||
-                host.lines[0] == "Bob has left; the computer takes over the soldier.")
+                host.lines[0] == "Bob left the battle.")
         << host.lines[0];
     EXPECT_EQ(ann.lines, host.lines);
     EXPECT_FALSE(session.lockstep()->human(bobSeat));
@@ -434,7 +434,7 @@ TEST_F(NetFaults, APlayerKilledMidBattlePassesHisSoldierToTheComputer) {
     // Ann and the host fought the same battle to the end.
     EXPECT_EQ(ann.machine.digests, host.machine.digests);
     EXPECT_EQ(host.machine.digests.size(), kSteps / net::kDigestEvery);
-    EXPECT_FALSE(session.outOfSync());
+    EXPECT_EQ(session.lockstep()->mismatches(), 0u);
     EXPECT_EQ(ann.session->ended(), "");
     std::printf(
         "player killed: his seat passed to the computer %u ms after, %u steps sent without every request\n",

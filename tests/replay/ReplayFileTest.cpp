@@ -25,6 +25,17 @@ FrameInput frame(float elapsed, std::uint32_t ticks, float x, float y, float mx,
     return {elapsed, ticks, x, y, mx, my, buttons, keys, flags};
 }
 
+// A generator state as the library writes one, at rear position `rear`, its table filled with
+// `fill`.
+GeneratorState filledState(std::uint8_t fill, std::uint32_t rear) {
+    GeneratorState state;
+    state.fill(fill);
+    const std::uint32_t word = 5 * rear + 3;
+    for (std::size_t i = 0; i < 4; ++i)
+        state[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    return state;
+}
+
 // Every field away from its default, and values of every kind the columns code differently.
 Replay richReplay() {
     Replay r;
@@ -34,6 +45,8 @@ Replay richReplay() {
     r.header.themeDirectory = "Graphics/snow";
     for (std::size_t i = 0; i < r.header.generator.size(); ++i)
         r.header.generator[i] = static_cast<std::uint8_t>(i * 37 + 5);
+    r.header.generator[0] = 5 * 30 + 3;  // the last rear position the table has
+    r.header.generator[1] = r.header.generator[2] = r.header.generator[3] = 0;
     r.header.screenWidth = 1024;
     r.header.screenHeight = -768;
     r.header.selectedClass = 3;
@@ -48,8 +61,9 @@ Replay richReplay() {
         frame(-0.8f, 7u, 13.0f, 11.0f, 1.0f, -1.0f, 0, kKeyRight, kAdvances),
     };
     GeneratorJump j1{0, {}}, j2{3, {}}, j3{3, {}};
-    j1.state.fill(1);
-    j2.state.fill(2);
+    j1.state = filledState(1, 0);
+    j2.state = filledState(2, 30);
+    j3.state = kBlankGeneratorState;
     j3.state[127] = 9;
     r.jumps = {j1, j2, j3};
     r.checkpoints = {{0, 0.8, 1}, {4, 99.25, 0xFEDCBA9876543210ull}, {5, 1e300, 0}};
@@ -69,6 +83,8 @@ Replay richSeatReplay() {
     r.header.battlefield = "0 0 0 0 0 0 1 1 1 1Graphics/default";
     r.header.themeDirectory = "Graphics/default";
     r.header.generator.fill(0x2A);
+    r.header.generator[0] = 3;
+    r.header.generator[1] = r.header.generator[2] = r.header.generator[3] = 0;
     r.seats = {{"Host", 0}, {"Ann", 1}, {"B\tb", 0}};
     r.viewSeat = 1;
     const SeatInput still = aim(0, 0);
@@ -85,8 +101,8 @@ Replay richSeatReplay() {
         {kMaxStepElapsed, 0u, 7, {still, still, still}},
     };
     GeneratorJump j1{0, {}}, j2{4, {}};
-    j1.state.fill(3);
-    j2.state.fill(4);
+    j1.state = filledState(3, 7);
+    j2.state = filledState(4, 19);
     r.jumps = {j1, j2, j2};
     r.checkpoints = {{1, 2.0, 11}, {5, 14.85, 0xFEDCBA9876543210ull}};
     return r;
@@ -102,7 +118,7 @@ Replay smallReplay() {
     r.header.themeDirectory = "Graphics/default";
     r.frames = {frame(0.85f, 10, 1, 2, 0, 0, 0, 0, kAdvances), frame(0.8f, 26, 2, 2, 1, 0, 1, 0, kAdvances),
                 frame(0.85f, 43, 2, 3, 0, 1, 0, 2, kAdvances)};
-    r.jumps = {{1, {}}};
+    r.jumps = {{1, kBlankGeneratorState}};
     r.checkpoints = {{2, 2.5, 77}};
     return r;
 }
@@ -148,8 +164,18 @@ std::string decompress(std::string_view packed) {
 
 // The decompressed part, written out field by field as docs/replay-format.md lays it out, with
 // counts and frame numbers open to lies. The frames are all zero (each a run of zero codes).
+// A generator state as the file holds it: the first word, then the table filled with `fill`.
+std::string stateBytes(std::uint32_t word, char fill) {
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>((word >> (8 * i)) & 0xFF);
+    return s + std::string(124, fill);
+}
+
 struct Body {
     std::string battlefield = "abc";
+    std::string generator = stateBytes(3, '\x07');   // rear position 0
+    std::string jumpState = stateBytes(28, '\x05');  // rear position 5
     std::optional<std::uint32_t> battlefieldCount, weatherCount, frameCount, jumpCount, checkpointCount;
     std::uint32_t frames = 4;
     std::vector<std::uint64_t> jumpFrames = {0, 2, 2};
@@ -173,7 +199,7 @@ struct Body {
         s += battlefield;
         s += '\x01';
         s += 't';
-        s += std::string(128, '\x07');
+        s += generator;
         le(s, 800, 4);
         le(s, 600, 4);
         le(s, 2, 4);
@@ -185,7 +211,8 @@ struct Body {
         le(s, jumpCount.value_or(static_cast<std::uint32_t>(jumpFrames.size())), 4);
         for (std::uint64_t f : jumpFrames)
             varint(s, f);
-        s += std::string(128 * jumpFrames.size(), '\x05');
+        for (std::size_t i = 0; i < jumpFrames.size(); ++i)
+            s += jumpState;
         le(s, checkpointCount.value_or(static_cast<std::uint32_t>(checkpointFrames.size())), 4);
         for (std::uint32_t f : checkpointFrames)
             varint(s, f);
@@ -384,7 +411,8 @@ TEST(ReplayFileTest, TheHandWrittenLayoutDecodes) {
     EXPECT_EQ(back.summary, smallReplay().summary);
     EXPECT_EQ(back.header.battlefield, "abc");
     EXPECT_EQ(back.header.themeDirectory, "t");
-    EXPECT_EQ(back.header.generator[0], 7);
+    EXPECT_EQ(back.header.generator[0], 3);
+    EXPECT_EQ(back.header.generator[4], 7);
     EXPECT_EQ(back.header.screenWidth, 800);
     EXPECT_EQ(back.header.screenHeight, 600);
     EXPECT_EQ(back.header.selectedClass, 2);
@@ -433,7 +461,7 @@ TEST(ReplayFileTest, TheHandWrittenSeatLayoutDecodes) {
 }
 
 struct BadInput {
-    const char* what;
+    std::string what;
     std::string bytes;
     ReadStatus status;
     const char* says;  // a part of the message
@@ -444,8 +472,8 @@ std::vector<BadInput> badInputs() {
     const std::string good = encodeReplay(small);
     const std::size_t prefix = prefixSize(small);
     std::vector<BadInput> cases;
-    auto add = [&](const char* what, std::string bytes, ReadStatus status, const char* says) {
-        cases.push_back({what, std::move(bytes), status, says});
+    auto add = [&](std::string what, std::string bytes, ReadStatus status, const char* says) {
+        cases.push_back({std::move(what), std::move(bytes), status, says});
     };
     auto body = [](auto change) {
         Body b;
@@ -534,6 +562,15 @@ std::vector<BadInput> badInputs() {
         ReadStatus::Damaged, "generator jump is out of frame order");
     add("jump past the last frame", body([](Body& b) { b.jumpFrames = {4}; }), ReadStatus::Damaged,
         "past the last frame");
+    // The generator's first word says where the library reads next: a file can point it anywhere.
+    for (const std::uint32_t word :
+         {0x50000003u, 5u * 31 + 3, 0xFFFFFFFEu, 0u, 1u, 2u, 4u, 9u, 0x7FFFFFFFu}) {
+        add("generator word " + std::to_string(word),
+            body([word](Body& b) { b.generator = stateBytes(word, 7); }), ReadStatus::Damaged,
+            "generator state at its start");
+        add("jump word " + std::to_string(word), body([word](Body& b) { b.jumpState = stateBytes(word, 5); }),
+            ReadStatus::Damaged, "generator jump's state");
+    }
     add("checkpoints over the frames", body([](Body& b) { b.checkpointCount = 0xFFFFFFFFu; }),
         ReadStatus::Damaged, "more checkpoints");
     add("checkpoints out of order", body([](Body& b) {

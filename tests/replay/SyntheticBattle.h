@@ -65,6 +65,18 @@ inline std::string syntheticBattlefield(Dice& dice, int vertices) {
     return s + " 1 1 1Graphics/default";
 }
 
+// A generator state of random table words, its first word as the library writes it (its kind at
+// some rear position).
+inline replay::GeneratorState randomState(Dice& dice) {
+    replay::GeneratorState state;
+    for (std::uint8_t& b : state)
+        b = static_cast<std::uint8_t>(dice.below(256));
+    const std::uint32_t word = 5 * dice.below(31) + 3;
+    for (std::size_t k = 0; k < 4; ++k)
+        state[k] = static_cast<std::uint8_t>(word >> (8 * k));
+    return state;
+}
+
 inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::uint32_t seed = 1) {
     using namespace replay;
     Dice dice(seed);
@@ -72,8 +84,7 @@ inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::ui
     r.header.gameVersion = "2.1.0";
     r.header.battlefield = syntheticBattlefield(dice, 900);
     r.header.themeDirectory = "Graphics/default";
-    for (std::uint8_t& b : r.header.generator)
-        b = static_cast<std::uint8_t>(dice.below(256));
+    r.header.generator = randomState(dice);
     r.header.screenWidth = 800;
     r.header.screenHeight = 600;
     r.header.selectedClass = 2;
@@ -164,8 +175,7 @@ inline replay::Replay syntheticBattle(std::uint32_t frameCount = 36'000, std::ui
         if (i % 10'800 == 5'000) {  // a new music track about every three minutes
             GeneratorJump j;
             j.frame = i;
-            for (std::uint8_t& b : j.state)
-                b = static_cast<std::uint8_t>(dice.below(256));
+            j.state = randomState(dice);
             r.jumps.push_back(j);
         }
         if (i % 300 == 299) {

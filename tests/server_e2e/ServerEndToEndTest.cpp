@@ -1,7 +1,8 @@
 // The server as a program, with no display, on the loopback address: two players connect from
 // this test, each with the game's own battle, ready up and fight; every machine's digests agree;
 // SIGTERM ends the battle for both with the host's message, and the server exits 0 having kept
-// a replay that holds the same battle. A battle a side wins at once is announced, kept, and the
+// a replay that holds the same battle. A player whose battle differs from the server's is let go
+// while the other fights on. A battle a side wins at once is announced, kept, and the
 // server waits for the next one. Bad command lines, a missing battlefield and a port in use are
 // refused with one line.
 // Arguments: the server binary, the data folder, the game's version.
@@ -366,42 +367,81 @@ TEST_F(ServerEndToEnd, AWonBattleIsAnnouncedAndTheServerWaitsForTheNext) {
     EXPECT_EQ(record.seats.size(), 1u);
 }
 
-// A player whose battle parted from the server's: everyone is told where, and the replay is kept.
-TEST_F(ServerEndToEnd, ABattleOutOfSyncEndsForEveryone) {
+// A player whose digest differs from the server's is the one out of sync: he is told so and let
+// go, his soldier passes to the computer, and the other player fights on. A player who leaves on
+// purpose is announced so; when no one is left the battle ends and its replay is kept.
+TEST_F(ServerEndToEnd, APlayerOutOfSyncIsLetGoAndTheOtherFightsOn) {
     const std::string field = (dir() / "Small.bfd").string();
     world::BattlefieldSettings settings;
     settings.alliedFlags = 1;
     settings.axisFlags = 1;
     ASSERT_TRUE(testsupport::writeFlatField(field, 2400, 100, 300, settings));
-    ServerProcess server({field, "--port", "0", "--players", "1", "--replays", (dir() / "R").string()},
+    ServerProcess server({field, "--port", "0", "--players", "2", "--replays", (dir() / "R").string()},
                          dir());
-    const auto portText = server.waitForLine("Waiting on UDP port ", " for 1 player: Small.bfd", 60s);
+    const auto portText = server.waitForLine("Waiting on UDP port ", " for 2 players: Small.bfd", 60s);
     ASSERT_TRUE(portText) << server.out() << server.err();
     const auto port = static_cast<std::uint16_t>(std::stoi(*portText));
+    inData();
     const auto t0 = Clock::now();
     auto now = [t0] {
         return static_cast<std::uint32_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count());
     };
-    auto ann = connect(port, "Ann", net::Side::Axis);
-    ASSERT_TRUE(ann);
+    const auto deadline = t0 + 3min;
+    Player ann;
+    ann.session = connect(port, "Ann", net::Side::Axis);
+    auto bob = connect(port, "Bob", net::Side::Allied);
+    ASSERT_TRUE(ann.session && bob);
     bool asked = false;
-    while (Clock::now() < t0 + 2min && ann->ended().empty()) {
-        ann->pump(now(), 1);
-        if (ann->lobby() && !asked) {
-            ann->setReady(true);
+    while (Clock::now() < deadline && !(ann.session->started() && bob->started())) {
+        ann.session->pump(now(), 1);
+        bob->pump(now(), 1);
+        if (!asked && ann.session->lobby() && bob->lobby() && ann.session->lobby()->players.size() == 2) {
+            ann.session->setReady(true);
+            bob->setReady(true);
             asked = true;
         }
-        // No battle of her own: a digest that cannot be the server's after the first second.
-        while (auto step = ann->lockstep().next())
-            if (step->step == net::kDigestEvery - 1)
-                ann->sendDigest({step->step, 0x0123456789abcdefULL});
-        ann->sendInput({});
     }
-    EXPECT_EQ(ann->ended(), "Out of sync at 0:01");
+    ASSERT_TRUE(ann.session->started() && bob->started()) << server.out();
+    replay::SharedRandom random;
+    ann.seat = ann.session->lobby()->yourSeat;
+    ann.machine = std::make_unique<testsupport::SeatMachine>();
+    ASSERT_TRUE(ann.machine->begin(field, *ann.session->started(), random, battle::Difficulty::Average));
+
+    // Bob has no battle of his own: his digest after the first second cannot be the server's.
+    // Ann plays on for five seconds of battle after it.
+    std::vector<std::string> annSaw;
+    while (Clock::now() < deadline && ann.session->ended().empty() && ann.machine->digests.size() < 6) {
+        ann.session->pump(now(), 1);
+        while (auto step = ann.session->lockstep().next())
+            if (auto d = ann.machine->advance(*step, random))
+                ann.session->sendDigest({step->step, *d});
+        ann.session->sendInput(
+            testsupport::scriptedInput(ann.seat, ann.session->lockstep().inputStep(), *ann.machine));
+        for (std::string& line : ann.session->takeLines())
+            annSaw.push_back(std::move(line));
+        bob->pump(now(), 0);
+        while (auto step = bob->lockstep().next())
+            if (step->step == net::kDigestEvery - 1)
+                bob->sendDigest({step->step, 0x0123456789abcdefULL});
+        bob->sendInput({});
+    }
+    EXPECT_EQ(bob->ended(), "Out of sync at 0:01");
+    EXPECT_EQ(ann.session->ended(), "");
+    EXPECT_EQ(ann.machine->digests.size(), 6u);
+    const std::string line = "Bob is out of sync at 0:01; the computer takes over the soldier.";
+    EXPECT_EQ(annSaw, std::vector<std::string>{line});
+
+    // Ann leaves (at once: the server would not wait for her for long): the server says so, and
+    // with no one left the battle ends.
+    ann.session->leave();
+    while (Clock::now() < deadline && ann.session->connected())
+        ann.session->pump(now(), 1);
+    EXPECT_TRUE(server.waitForLine(line, "", 10s)) << server.out();
+    EXPECT_TRUE(server.waitForLine("Ann left the battle.", "", 30s)) << server.out();
     ASSERT_TRUE(server.waitForLine("Replay kept at ", "", 30s)) << server.out();
-    EXPECT_NE(server.out().find("Battle ended at 0:0"), std::string::npos) << server.out();
-    EXPECT_NE(server.out().find(": Out of sync at 0:01.\n"), std::string::npos) << server.out();
+    EXPECT_NE(server.out().find(": Every player has left.\n"), std::string::npos) << server.out();
+    EXPECT_EQ(server.out().find("Out of sync at"), std::string::npos) << server.out();
     server.signal(SIGTERM);
     EXPECT_EQ(server.waitForExit(30s), 0) << server.err();
 }
