@@ -209,8 +209,13 @@ void staleInputs(Arena& a) {
     EXPECT_EQ(legit->ended(), "");
     EXPECT_GE(legit->machine->digests.size(), 8u);
     const std::string log = a.log();
-    EXPECT_NE(log.find("Stale stopped answering; the computer takes over the soldier."), std::string::npos)
-        << log;
+    // Passed to the computer, whether for keeping the battle waiting or for saying nothing useful.
+    std::istringstream lines(log);
+    bool passed = false;
+    for (std::string line; std::getline(lines, line);)
+        passed =
+            passed || (line.starts_with("Stale ") && line.ends_with(" the computer takes over the soldier."));
+    EXPECT_TRUE(passed) << log;
     EXPECT_TRUE(std::any_of(legit->lines.begin(), legit->lines.end(), [](const std::string& l) {
         return l.find("Stale") != std::string::npos;
     })) << "the legitimate player was not told";
@@ -347,8 +352,9 @@ void wrongDigest(Arena& a) {
     EXPECT_EQ(legit->ended(), "") << "the legitimate player's battle ended with the liar's";
     EXPECT_GE(legit->steps, legitAtLie + 4 * net::kDigestEvery) << "the battle did not go on";
     const std::string log = a.log();
-    EXPECT_NE(log.find("Liar"), std::string::npos) << log;
-    EXPECT_NE(log.find("Out of sync at 0:01"), std::string::npos) << log;
+    EXPECT_NE(log.find("Liar is out of sync at 0:01; the computer takes over the soldier.\n"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(log.find("Battle ended at 0:01: Out of sync"), std::string::npos) << log;
 }
 
@@ -379,7 +385,8 @@ void otherProtocol(Arena& a) {
         EXPECT_TRUE(c->gone);
         EXPECT_FALSE(c->lobby) << "let in";
         if (h.protocol != net::kProtocolVersion) {
-            EXPECT_NE(said.find("protocol"), std::string::npos);
+            EXPECT_EQ(said, "This host speaks network protocol " + std::to_string(net::kProtocolVersion) +
+                                "; this game speaks " + std::to_string(h.protocol) + ".");
         }
         EXPECT_EQ(said.find("version " + gVersion + "; this game is version " + gVersion), std::string::npos);
         client.close(c);
@@ -398,7 +405,7 @@ std::vector<std::string> malformedPackets() {
         net::DigestAt{49, 42},
         net::Lobby{0, "X.bfd", "Graphics/default", 10, 1, 1, false, {{0, "Mallory", net::Side::Axis, false}}},
         net::BattlefieldChunk{0, "abc"},
-        net::Start{{}, {{0, "Mallory", net::Side::Axis, false}}},
+        net::Start{replay::kBlankGeneratorState, {{0, "Mallory", net::Side::Axis, false}}},
         net::Farewell{"bye"},
         net::StepChanges{0, 1.0f, 0, 0, 1, {{}}, {}},
         net::SeatLost{0, "gone"},
@@ -406,6 +413,8 @@ std::vector<std::string> malformedPackets() {
     };
     for (const net::Message& m : samples) {
         const std::string whole = net::encode(m);
+        if (whole.empty())
+            ADD_FAILURE() << "a sample message of kind " << m.index() + 1 << " no longer encodes";
         for (std::size_t n = 0; n < whole.size(); ++n)
             out.push_back(whole.substr(0, n));
         out.push_back(whole + '\0');
@@ -425,6 +434,11 @@ std::vector<std::string> malformedPackets() {
     // Inputs with a non-finite aim and buttons out of range.
     out.push_back("\x0a" + le32(1) + le32(0x7fc00000u) + le32(0) + std::string("\x00\x00\x00", 3));
     out.push_back("\x0a" + le32(1) + le32(0) + le32(0) + std::string("\xff\x00\x00", 3));
+    // A Start whose generator state points outside its table.
+    std::string start = net::encode(samples[8]);
+    for (std::size_t i = 0; i < 4 && start.size() > 5; ++i)
+        start[1 + i] = static_cast<char>(0x50000003u >> (8 * i));
+    out.push_back(start);
     // A Hello with a version text longer than its bound.
     out.push_back(std::string("\x01\x02\x00\x00", 4) + le32(100000) + std::string(300, 'v'));
     return out;
@@ -603,19 +617,24 @@ struct GameArena {
     }
 };
 
-// The generator's first word as the C library reads it: 0x50000003 is type 3 at a position far
-// outside its table.
-replay::GeneratorState badGenerator(std::uint32_t firstWord) {
-    replay::GeneratorState g = GameArena::generator();
-    for (int i = 0; i < 4; ++i)
-        g[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(firstWord >> (8 * i));
-    return g;
+// `bytes` with the generator state at `at` starting with `firstWord` (little-endian, as the C
+// library on this machine reads it). The encoder refuses such a state, so the bytes are made here.
+std::string withGeneratorWord(std::string bytes, std::size_t at, std::uint32_t firstWord) {
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(firstWord >> (8 * i));
+    return bytes;
 }
 
-// 8. Generator states no C library can take.
+// 8. Generator states no C library can take: 0x50000003 is kind 3 at a rear position far outside
+// its table, 0x00000007 another kind.
 void startWithBadGenerator(GameArena& g, std::uint32_t firstWord) {
     ASSERT_TRUE(g.readyLobby());
-    g.send(net::Start{badGenerator(firstWord), GameArena::players()});
+    const std::string start = net::encode(net::Start{GameArena::generator(), GameArena::players()});
+    ASSERT_FALSE(start.empty());
+    const std::string bad = withGeneratorWord(start, 1, firstWord);
+    ASSERT_TRUE(net::decode(start));
+    ASSERT_FALSE(net::decode(bad));
+    g.sendRaw(net::kLobbyChannel, bad);
     g.host.flush();
     g.steps(0, 8s);
 }
@@ -629,8 +648,13 @@ void badGeneratorInStepJump(GameArena& g) {
     ASSERT_TRUE(g.battle());
     std::uint32_t n = g.steps(0, 2s);
     net::StepChanges jump = GameArena::step(n++);
-    jump.jumps.push_back(badGenerator(0x50000003u));
-    g.send(jump);
+    jump.jumps.push_back(GameArena::generator());
+    const std::string good = net::encode(jump);
+    // Kind, step, elapsed, ticks, the two seat masks, no seat inputs, the jump count: 15 bytes.
+    const std::string bad = withGeneratorWord(good, 16, 0x50000003u);
+    ASSERT_TRUE(net::decode(good));
+    ASSERT_FALSE(net::decode(bad));
+    g.sendRaw(net::kBattleChannel, bad);
     g.steps(n, 8s);
 }
 
@@ -770,9 +794,9 @@ const HostileCase kCases[] = {
     {"OtherProtocolIsRefusedByName", Victim::Server, 2, otherProtocol, nullptr, false, 32},
     {"MalformedBytesChangeNothing", Victim::Server, 2, malformedBytes, nullptr, false, 32},
     {"FarFutureRequestsKeepTheirBounds", Victim::Server, 2, farFutureRequests, nullptr, false, 32},
-    {"StartWithGeneratorPositionOutOfRange", Victim::Game, 0, nullptr, badGeneratorPosition, false, 32},
-    {"StartWithGeneratorOfAnotherType", Victim::Game, 0, nullptr, badGeneratorType, false, 32},
-    {"StepJumpWithGeneratorOutOfRange", Victim::Game, 0, nullptr, badGeneratorInStepJump, false, 32},
+    {"StartWithGeneratorPositionOutOfRange", Victim::Game, 0, nullptr, badGeneratorPosition, true, 32},
+    {"StartWithGeneratorOfAnotherType", Victim::Game, 0, nullptr, badGeneratorType, true, 32},
+    {"StepJumpWithGeneratorOutOfRange", Victim::Game, 0, nullptr, badGeneratorInStepJump, true, 32},
     {"StepFlood", Victim::Game, 0, nullptr, stepFlood, true, 32},
     {"SeatLostFloodInTheLobby", Victim::Game, 0, nullptr, seatLostFlood, true, 16},
     {"BattlefieldOverTheLargest", Victim::Game, 0, nullptr, hugeBattlefield, true, 16},
