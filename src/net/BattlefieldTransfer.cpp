@@ -1,6 +1,7 @@
 #include "net/BattlefieldTransfer.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/SafeFile.h"
 
@@ -14,21 +15,39 @@ std::vector<BattlefieldChunk> chunksOf(std::string_view bytes) {
 }
 
 BattlefieldReceiver::BattlefieldReceiver(std::uint32_t size, std::uint64_t hash) : size_(size), hash_(hash) {
-    failed_ = size > replay::kMaxBattlefieldBytes;
+    if (size > replay::kMaxBattlefieldBytes)
+        failure_ = "The host's battlefield is larger than this game takes (" +
+                   std::to_string(replay::kMaxBattlefieldBytes >> 20) + " MiB).";
+    else
+        check();  // an empty battlefield is whole at once
 }
 
 bool BattlefieldReceiver::add(const BattlefieldChunk& chunk) {
-    if (failed_ || chunk.offset != bytes_.size() || chunk.bytes.empty() ||
+    if (failed() || complete_ || chunk.offset != bytes_.size() || chunk.bytes.empty() ||
         chunk.bytes.size() > size_ - bytes_.size()) {
-        failed_ = true;
+        if (!failed())
+            failure_ = "The host's battlefield did not arrive whole.";
+        complete_ = false;
         return false;
     }
+    // The whole file at once: growing by doubling would hold twice its size on the way.
+    if (bytes_.empty())
+        bytes_.reserve(size_);
     bytes_ += chunk.bytes;
-    return true;
+    check();
+    return !failed();
 }
 
-bool BattlefieldReceiver::complete() const {
-    return !failed_ && bytes_.size() == size_ && battlefieldHash(bytes_) == hash_;
+void BattlefieldReceiver::check() {
+    if (bytes_.size() != size_)
+        return;
+    if (battlefieldHash(bytes_) == hash_) {
+        complete_ = true;
+    } else {
+        failure_ = "The host's battlefield does not match its check.";
+        // Nothing of a file that is not the battlefield is kept.
+        std::string().swap(bytes_);
+    }
 }
 
 std::string receivedBattlefieldName(std::uint64_t hash) {

@@ -211,11 +211,23 @@ void PeerLockstep::setSeats(int seats) {
     current_.assign(static_cast<std::size_t>(std::max(seats, 0)), SeatInput{});
 }
 
-bool PeerLockstep::receive(const StepChanges& changes) {
+std::string PeerLockstep::refusal(const StepChanges& changes) const {
+    if (seats_ <= 0)
+        return "The host sent a step before the battle began.";
+    if (changes.step != received_)
+        return "The host's steps came out of order (step " + std::to_string(changes.step) + " where " +
+               std::to_string(received_) + " was due).";
     const unsigned beyond = seats_ >= kMaxPlayers ? 0u : ~((1u << seats_) - 1u) & 0xFFu;
-    if (seats_ <= 0 || changes.step != received_ || (changes.changedSeats & beyond) != 0 ||
-        (changes.computerSeats & beyond) != 0 ||
+    if ((changes.changedSeats & beyond) != 0 || (changes.computerSeats & beyond) != 0 ||
         changes.changed.size() != static_cast<std::size_t>(std::popcount(changes.changedSeats)))
+        return "The host's step " + std::to_string(changes.step) + " names a seat this battle does not have.";
+    if (queue_.size() >= kMaxQueued)
+        return "The host sent steps faster than this game can play them.";
+    return {};
+}
+
+bool PeerLockstep::receive(const StepChanges& changes) {
+    if (!refusal(changes).empty())
         return false;
     std::size_t next = 0;
     for (std::size_t i = 0; i < current_.size(); ++i)

@@ -6,6 +6,7 @@
 // a request that comes late is used from the next step on, so a soldier never jumps. Every
 // second each machine's digest of the battle goes to the host, which compares it with its own:
 // the host's battle is the reference, and a machine that differs is the one out of sync.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -130,9 +131,18 @@ class HostLockstep {
 
 class PeerLockstep {
   public:
+    // Steps received and not yet taken by next(): a minute of battle. A legitimate host sends 50
+    // a second and a game takes up to ten a frame, so only a game stalled for most of a minute
+    // (which the host's link gives up on first) or a host sending faster than the battle runs
+    // comes near it.
+    static constexpr std::size_t kMaxQueued = 60 * kStepsPerSecond;
+
+    // Why the host's next step cannot be taken, or "" when it can: before setSeats, not the next
+    // one in order, naming seats the battle does not have, or the queue full. The line is one to
+    // show the player.
+    std::string refusal(const StepChanges& changes) const;
     // Takes the host's next step and fills in the seats it leaves out from the step before.
-    // False (and nothing kept) before setSeats, or when it is not the next one in order or names
-    // seats the battle does not have.
+    // False (and nothing kept) when refusal() gives a reason.
     bool receive(const StepChanges& changes);
     // The next step to advance the battle with, in order.
     std::optional<Step> next();
@@ -141,6 +151,8 @@ class PeerLockstep {
     // The round trip to the host in ms sets the input delay.
     void measured(std::uint32_t roundTripMs);
     std::uint32_t inputDelay() const { return delay_; }
+    // Steps received so far.
+    std::uint32_t received() const { return received_; }
     // The step this machine's requests of now are for.
     std::uint32_t inputStep() const { return received_ + delay_; }
 

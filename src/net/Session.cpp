@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace net {
 
@@ -384,6 +385,56 @@ void HostSession::close(const std::string& reason) {
 
 // ---- A player ----
 
+namespace {
+
+// The kind byte of Lobby (see docs/network-protocol.md) and where its battlefield size sits.
+constexpr std::uint8_t kLobbyKind = 6;
+constexpr std::size_t kLobbySizeAt = 2;
+
+// The line for a message from the host that does not decode. A Lobby naming a battlefield over
+// the reader's limit is the one such refusal worth its own words.
+std::string unreadable(std::string_view bytes) {
+    if (bytes.size() >= kLobbySizeAt + 4 && static_cast<std::uint8_t>(bytes[0]) == kLobbyKind) {
+        std::uint32_t size = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[kLobbySizeAt + i]))
+                    << (8 * i);
+        if (size > replay::kMaxBattlefieldBytes)
+            return "The host's battlefield is larger than this game takes (" +
+                   std::to_string(replay::kMaxBattlefieldBytes >> 20) + " MiB).";
+    }
+    return "The host sent a message this game cannot read.";
+}
+
+// A host's text as the game shows it: printable ASCII only, no spaces at either end; `otherwise`
+// when nothing is left.
+std::string shownLine(std::string_view text, const char* otherwise) {
+    std::string out;
+    for (char c : text)
+        if (c >= 0x20 && c < 0x7F)
+            out += c;
+    const std::size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return otherwise;
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+// What a lobby says about the battle itself; only the players may change while it lasts.
+bool sameBattle(const Lobby& a, const Lobby& b) {
+    return a.battlefieldName == b.battlefieldName && a.themeDirectory == b.themeDirectory &&
+           a.battlefieldBytes == b.battlefieldBytes && a.battlefieldHash == b.battlefieldHash &&
+           a.difficulty == b.difficulty && a.weather == b.weather;
+}
+
+// The same seats, names and sides (readiness aside).
+bool samePlayers(const std::vector<LobbyPlayer>& a, const std::vector<LobbyPlayer>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LobbyPlayer& x, const LobbyPlayer& y) {
+        return x.seat == y.seat && x.name == y.name && x.side == y.side;
+    });
+}
+
+}  // namespace
+
 PeerSession::PeerSession(std::unique_ptr<Transport> transport, Hello hello)
     : transport_(std::move(transport)), hello_(std::move(hello)) {
     hello_.name = cleanName(hello_.name);
@@ -393,6 +444,15 @@ void PeerSession::send(const Message& message) {
     const std::string bytes = encode(message);
     if (host_ != 0 && !bytes.empty())
         transport_->send(host_, channelOf(message), bytes);
+}
+
+void PeerSession::end(const std::string& line) {
+    if (ended_.empty())
+        ended_ = line;
+    if (host_ != 0) {
+        transport_->drop(host_);
+        host_ = 0;
+    }
 }
 
 void PeerSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
@@ -406,17 +466,8 @@ void PeerSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
                          : start_   ? "The host has left the battle."
                                     : "The host has left.";
             host_ = 0;
-        } else if (e.peer == host_) {
-            // A dropped step would leave this battle behind for good: a host that floods ends it.
-            if (!budget_.allow(e.channel, e.bytes.size(), nowMs)) {
-                if (ended_.empty())
-                    ended_ = "The host sent more than the game can take.";
-                transport_->disconnect(host_);
-                continue;
-            }
-            const std::optional<Message> message = decode(e.bytes);
-            if (message && channelOf(*message) == e.channel)
-                received(*message);
+        } else if (e.peer == host_ && host_ != 0) {
+            arrived(e, nowMs);
         }
     }
     if (host_ != 0) {
@@ -429,31 +480,100 @@ void PeerSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
     transport_->flush();
 }
 
+void PeerSession::arrived(const NetEvent& e, std::uint32_t nowMs) {
+    // A dropped step would leave this battle behind for good: a host that floods ends it.
+    if (!budget_.allow(e.channel, e.bytes.size(), nowMs))
+        return end("The host sent more than the game can take.");
+    // The host's channels are reliable and ordered: a message that is broken or out of place
+    // comes from a broken or hostile host, and nothing after it can be trusted.
+    const std::optional<Message> message = decode(e.bytes);
+    if (!message)
+        return end(unreadable(e.bytes));
+    if (channelOf(*message) != e.channel)
+        return end("The host sent a message on the wrong channel.");
+    if (!start_ && e.channel == kBattleChannel) {
+        // The battle's messages may overtake the Start on its own channel: held for it.
+        if (!std::holds_alternative<StepChanges>(*message) && !std::holds_alternative<SeatLost>(*message))
+            return end("The host sent a message only players send.");
+        if (early_.size() >= kMaxEarly)
+            return end("The host sent too much of the battle before starting it.");
+        early_.push_back(*message);
+        return;
+    }
+    received(*message);
+}
+
 void PeerSession::received(const Message& message) {
     if (const auto* lobby = std::get_if<Lobby>(&message)) {
-        if (!start_)
-            lobby_ = *lobby;
+        lobbyArrived(*lobby);
     } else if (const auto* chunk = std::get_if<BattlefieldChunk>(&message)) {
-        if (receiver_)
-            receiver_->add(*chunk);
+        if (!receiver_)
+            end("The host sent a battlefield this game did not ask for.");
+        else if (!receiver_->add(*chunk))
+            end(receiver_->failure());
     } else if (const auto* start = std::get_if<Start>(&message)) {
-        if (!start_ && lobby_ && lobby_->yourSeat < start->players.size()) {
-            start_ = *start;
-            lockstep_.setSeats(static_cast<int>(start->players.size()));
-            // Nothing of ours can reach the host before the first steps: those go as they are.
-            nextInputStep_ = 0;
-        }
+        startArrived(*start);
     } else if (const auto* step = std::get_if<StepChanges>(&message)) {
-        if (start_)
+        if (const std::string why = lockstep_.refusal(*step); !why.empty())
+            end(why);
+        else
             lockstep_.receive(*step);
     } else if (const auto* lost = std::get_if<SeatLost>(&message)) {
-        lines_.push_back(lost->line);
+        seatLost(*lost);
     } else if (const auto* bye = std::get_if<Farewell>(&message)) {
-        ended_ = bye->reason;
+        end(shownLine(bye->reason, "The host ended the session."));
     } else if (const auto* ping = std::get_if<Ping>(&message)) {
         if (!ping->reply)
             send(Ping{ping->nonce, true});
+    } else {
+        end("The host sent a message only players send.");
     }
+}
+
+void PeerSession::lobbyArrived(const Lobby& lobby) {
+    if (start_)
+        return;  // the battle's seats are the Start's
+    // The player's game looks for this battlefield, asks for it and checks its theme once.
+    if (lobby_ && !sameBattle(*lobby_, lobby))
+        return end("The host changed the battle's settings in the lobby.");
+    lobby_ = lobby;
+}
+
+void PeerSession::startArrived(const Start& start) {
+    if (start_)
+        return end("The host started the battle twice.");
+    if (!lobby_)
+        return end("The host started the battle before sending the lobby.");
+    if (lobby_->yourSeat >= start.players.size())
+        return end("The host started the battle without this player's seat.");
+    if (!samePlayers(lobby_->players, start.players))
+        return end("The host started the battle with other players than its lobby.");
+    if (!problem_.empty())
+        return end(problem_);
+    if (!saidReady_)
+        return end("The host started the battle before this player was ready.");
+    start_ = start;
+    lockstep_.setSeats(static_cast<int>(start.players.size()));
+    // Nothing of ours can reach the host before the first steps: those go as they are.
+    nextInputStep_ = 0;
+    std::vector<Message> early;
+    early.swap(early_);
+    for (const Message& m : early) {
+        if (!ended_.empty())
+            break;
+        received(m);
+    }
+}
+
+void PeerSession::seatLost(const SeatLost& lost) {
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << lost.seat);
+    if (lost.seat >= start_->players.size())
+        return end("The host's line names a seat this battle does not have.");
+    // A seat passes to the computer once: so at most one line per seat.
+    if (lostSeats_ & bit)
+        return end("The host passed the same seat to the computer twice.");
+    lostSeats_ = static_cast<std::uint8_t>(lostSeats_ | bit);
+    lines_.push_back(shownLine(lost.line, "A player has left; the computer takes over the soldier."));
 }
 
 void PeerSession::setName(const std::string& name) {
@@ -463,22 +583,35 @@ void PeerSession::setSide(Side side) {
     send(SetSide{side});
 }
 void PeerSession::setReady(bool ready) {
+    if (ready && (!problem_.empty() || host_ == 0))
+        return;
+    saidReady_ = saidReady_ || ready;
     send(SetReady{ready});
+}
+
+void PeerSession::cannotPlay(const std::string& line) {
+    if (problem_.empty())
+        problem_ = line;
 }
 
 void PeerSession::wantBattlefield() {
     if (!lobby_ || receiver_)
         return;
     receiver_.emplace(lobby_->battlefieldBytes, lobby_->battlefieldHash);
-    send(WantBattlefield{});
+    if (receiver_->failed())
+        return end(receiver_->failure());
+    if (!receiver_->complete())
+        send(WantBattlefield{});
 }
 
 void PeerSession::sendInput(const SeatInput& input) {
     if (!start_)
         return;
     // Every step from the last one sent up to the one now due, so the host never waits for a
-    // step this player skipped.
+    // step this player skipped; none for steps already received, whose time has passed at the
+    // host (those would only set the requests the first one due sets too).
     const std::uint32_t due = lockstep_.inputStep();
+    nextInputStep_ = std::max(nextInputStep_, lockstep_.received());
     while (nextInputStep_ <= due) {
         send(InputFor{nextInputStep_, input});
         ++nextInputStep_;

@@ -3,6 +3,7 @@
 // the steps it sends, the digests it compares) and a player's (his lobby view, the steps he
 // receives, his requests and digests). Every message a peer sends goes through the one decoder
 // and its budget; a peer can only ever speak for his own seat.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -135,8 +136,18 @@ class HostSession {
     std::optional<std::uint32_t> lobbySentMs_;
 };
 
+// A player's end. The host is trusted with nothing but the protocol: a message that does not
+// decode, arrives on the wrong channel, breaks the lobby's or the battle's order, or would fill
+// one of the bounded lists below ends the session with a line saying so (ended()); nothing a
+// host sends is dropped in silence, and nothing it sends grows without bound.
 class PeerSession {
   public:
+    // Battle messages held while the Start is on its way (each channel keeps its own order, so a
+    // lost Start may come after the first steps): as many as the lockstep's queue takes.
+    static constexpr std::size_t kMaxEarly = PeerLockstep::kMaxQueued;
+    // Lines to show: one per seat passed to the computer, each seat once.
+    static constexpr std::size_t kMaxLines = kMaxPlayers;
+
     // Connects and, once the host answers, introduces itself with `hello`.
     PeerSession(std::unique_ptr<Transport> transport, Hello hello);
 
@@ -147,25 +158,41 @@ class PeerSession {
     const std::optional<Lobby>& lobby() const { return lobby_; }
     void setName(const std::string& name);
     void setSide(Side side);
+    // Readiness is sent only once the host answered, and never after cannotPlay().
     void setReady(bool ready);
-    // Asks the host for the battlefield; its bytes arrive into receiver().
+    // Asks the host for the battlefield; its bytes arrive into receiver(). A receiver that fails
+    // ends the session with its line.
     void wantBattlefield();
     const std::optional<BattlefieldReceiver>& receiver() const { return receiver_; }
+    // This game cannot play the lobby's battlefield (its theme is missing, it does not read): it
+    // stays unready, and a Start ends the session with `line`.
+    void cannotPlay(const std::string& line);
 
-    // The battle, once the host started it.
+    // The battle, once the host started it. A Start is taken only after a Lobby, with the same
+    // players, this player's seat among them, and only once he has said he is ready.
     const std::optional<Start>& started() const { return start_; }
     PeerLockstep& lockstep() { return lockstep_; }
     // Sends this player's requests for the step they are due at (once per step received).
     void sendInput(const SeatInput& input);
     void sendDigest(const DigestAt& digest);
     std::vector<std::string> takeLines();
-    // Why the session ended: the host's reason, or the connection lost. Empty while it runs.
+    // Battle messages held until the Start arrives.
+    std::size_t early() const { return early_.size(); }
+    // Why the session ended: the host's reason, the connection lost, or what the host did wrong.
+    // Empty while it runs.
     const std::string& ended() const { return ended_; }
+    // Ends the session with this line (the first line given stays) and lets the host go at once;
+    // whatever else it sends is not read.
+    void end(const std::string& line);
     Transport& transport() { return *transport_; }
     void leave();
 
   private:
+    void arrived(const NetEvent& e, std::uint32_t nowMs);
     void received(const Message& message);
+    void lobbyArrived(const Lobby& lobby);
+    void startArrived(const Start& start);
+    void seatLost(const SeatLost& lost);
     void send(const Message& message);
     std::unique_ptr<Transport> transport_;
     Hello hello_;
@@ -174,11 +201,15 @@ class PeerSession {
     std::optional<Lobby> lobby_;
     std::optional<BattlefieldReceiver> receiver_;
     std::optional<Start> start_;
+    std::vector<Message> early_;  // battle messages before the Start, at most kMaxEarly
     PeerLockstep lockstep_;
     std::uint32_t nextInputStep_ = 0;
     std::uint32_t lastPingMs_ = 0;
     std::uint32_t pingNonce_ = 0;
-    std::vector<std::string> lines_;
+    std::vector<std::string> lines_;  // at most kMaxLines
+    std::uint8_t lostSeats_ = 0;      // bit per seat the host passed to the computer
+    bool saidReady_ = false;          // this player has told the host he is ready
+    std::string problem_;             // why this game cannot play the battle
     std::string ended_;
 };
 

@@ -32,6 +32,9 @@ constexpr int kMostPeerStepsPerFrame = 10;
 constexpr float kLineTime = 6.0f * 50.0f;
 constexpr float kNamesTime = 6.0f * 50.0f;
 constexpr std::uint32_t kNetText = 0xFFFFFF00u;
+// A player whose host has sent no step for this long is told he is waiting for it (a host that
+// keeps its link up but stops the battle would otherwise leave him before a frozen battle).
+constexpr std::uint32_t kHostQuietMs = 3000;
 
 // A key that types nothing: the seats' own keys reach their soldiers through their controls.
 class NoKeys : public platform::Keyboard {
@@ -211,7 +214,7 @@ void GameProgram::showLobby() {
     } else if (const std::optional<net::Lobby>& lobby = net_->peer->lobby()) {
         players = lobby->players;
         mine = lobby->yourSeat;
-        view.canReady = !net_->battlefield.empty() && net_->problem.empty();
+        view.canReady = net_->found && net_->problem.empty() && net_->peer->ended().empty();
         view.ready = net_->ready;
     }
     if (net_->battlefieldName.empty()) {
@@ -389,7 +392,9 @@ void GameProgram::runLobby() {
             net_->weather = lobby->weather;
             netStatus_.clear();
         }
-        if (net_->battlefield.empty()) {
+        // The session ends if a later lobby names another battlefield, so one look suffices.
+        if (!net_->searched) {
+            net_->searched = true;
             // This game's own copy, or one received before; else the host sends it.
             std::optional<std::string> bytes;
             if (plainFileName(lobby->battlefieldName))
@@ -400,22 +405,23 @@ void GameProgram::runLobby() {
                 bytes = battlefieldWithHash(received, lobby->battlefieldHash);
             if (bytes) {
                 net_->battlefield = std::move(*bytes);
-            } else if (!peer.receiver()) {
+                net_->found = true;
+            } else {
                 peer.wantBattlefield();
                 netStatus_ = "Receiving the battlefield...";
-            } else if (peer.receiver()->failed()) {
-                netStatus_ = "The battlefield did not arrive whole.";
-            } else if (peer.receiver()->complete()) {
-                std::error_code ignored;
-                fs::create_directories(kReceivedFolder, ignored);
-                std::string error;
-                if (net::storeReceivedBattlefield(kReceivedFolder, *peer.receiver(), error).empty())
-                    std::fprintf(stderr, "game: the battlefield received was not kept: %s\n", error.c_str());
-                net_->battlefield = peer.receiver()->bytes();
-                netStatus_.clear();
             }
         }
-        if (!net_->battlefield.empty() && !net_->checked) {
+        if (!net_->found && peer.receiver() && peer.receiver()->complete()) {
+            std::error_code ignored;
+            fs::create_directories(kReceivedFolder, ignored);
+            std::string error;
+            if (net::storeReceivedBattlefield(kReceivedFolder, *peer.receiver(), error).empty())
+                std::fprintf(stderr, "game: the battlefield received was not kept: %s\n", error.c_str());
+            net_->battlefield = peer.receiver()->bytes();
+            net_->found = true;
+            netStatus_.clear();
+        }
+        if (net_->found && !net_->checked) {
             // The theme the battlefield itself names is the one the battle would load.
             net_->checked = true;
             world::Terrain terrain;
@@ -427,10 +433,13 @@ void GameProgram::runLobby() {
                 net_->problem = "The host's battlefield does not read.";
             else
                 net_->problem = net::themeProblem(settings.themeDirectory, fs::current_path());
-            if (!net_->problem.empty())
+            if (!net_->problem.empty()) {
+                // Never ready, and a Start from the host ends the session with this line.
+                peer.cannotPlay(net_->problem);
                 netStatus_ = net_->problem;
+            }
         }
-        const bool canReady = !net_->battlefield.empty() && net_->problem.empty();
+        const bool canReady = net_->found && net_->problem.empty();
         if (choice == Choice::Side) {
             const net::Side mine = lobby->yourSeat < lobby->players.size()
                                        ? lobby->players[lobby->yourSeat].side
@@ -447,9 +456,16 @@ void GameProgram::runLobby() {
             peer.setReady(true);
         }
     }
-    if (peer.started() && !net_->battlefield.empty()) {
-        beginNetBattle(*peer.started());
-        return;
+    // The session takes a Start only once this player said he is ready, which he does only with
+    // a battlefield this game can play.
+    if (peer.started()) {
+        if (net_->found && net_->problem.empty()) {
+            beginNetBattle(*peer.started());
+            return;
+        }
+        peer.end(net_->problem.empty() ? "The host started the battle before this game had the battlefield."
+                                       : net_->problem);
+        netStatus_ = peer.ended();
     }
     showLobby();
 }
@@ -479,6 +495,7 @@ void GameProgram::beginNetBattle(const net::Start& start) {
 
     n.inBattle = true;
     n.lastMs = netClock();
+    n.lastStepMs = n.lastMs;
     n.namesShown = kNamesTime;
     if (config_.music) {
         music_.stop();
@@ -577,7 +594,9 @@ void GameProgram::runNetBattleFrame() {
                 if (!step)
                     break;
                 applyNetStep(*step);
+                n.lastStepMs = now;
             }
+            n.hostQuiet = now - n.lastStepMs >= kHostQuietMs;
             lines = peer.takeLines();
             if (!peer.ended().empty())
                 n.stopped = peer.ended();
@@ -622,6 +641,9 @@ void GameProgram::drawNetTexts() {
     float y = static_cast<float>(config_.height) - 60.0f;
     for (auto it = n.lines.rbegin(); it != n.lines.rend() && y > 200.0f; ++it, y -= 15.0f)
         assets_.smallFont.draw(20.0f, y, kNetText, it->text, false);
+    if (n.stopped.empty() && n.hostQuiet)
+        assets_.mediumFont.draw(cx, static_cast<float>(config_.height / 2) - 20.0f, kNetText,
+                                "Waiting for the host...", true);
     if (!n.stopped.empty()) {
         const float cy = static_cast<float>(config_.height / 2);
         assets_.mediumFont.draw(cx, cy - 20.0f, 0xFFFF6040u, n.stopped, true);

@@ -25,6 +25,8 @@ struct NetPlay {
     std::string battlefieldName;  // as the host names it
     std::string battlefield;      // the battlefield's bytes, once this game has them
     std::string problem;          // why this game cannot take part (a missing theme)
+    bool searched = false;        // this game's own battlefields were looked through
+    bool found = false;           // `battlefield` holds the lobby's battlefield
     bool checked = false;         // the battlefield's theme was looked for
     std::uint8_t difficulty = 1;
     bool weather = false;
@@ -41,6 +43,8 @@ struct NetPlay {
     std::uint32_t stepsDone = 0;
     std::uint32_t dueMs = 0;       // the host: battle time owed to the players
     std::uint32_t lastMs = 0;      // the clock at the last frame
+    std::uint32_t lastStepMs = 0;  // a player: the clock when the host's last step was played
+    bool hostQuiet = false;        // a player: no step from the host for a while
     std::string stopped;           // why the battle stopped for this machine (host left, out of sync)
     net::BattleRecorder recorder;  // the battle as this machine fought it, kept as a replay
 

@@ -10,6 +10,7 @@
 
 #include "GameRig.h"
 #include "net/Session.h"
+#include "platform/SafeFile.h"
 #include "replay/ReplayFile.h"
 
 namespace {
@@ -119,6 +120,193 @@ TEST(NetPlay, AHostedBattleIsSteppedRecordedAndWatchedAgain) {
     while (rig.game->advanceReplay(500, false)) {
     }
     EXPECT_NE(rig.game->watchError(), "");
+}
+
+// A host that says whatever the test tells it to, on the loopback address, for a game that
+// joins it; it hears what the game sends.
+struct ScriptedHost {
+    std::unique_ptr<net::Transport> transport;
+    net::PeerId player = 0;
+    std::vector<net::Message> heard;
+
+    ScriptedHost() {
+        std::string error;
+        transport = net::Transport::listen(0, 1, "127.0.0.1", error);
+        EXPECT_TRUE(transport) << error;
+    }
+    void poll() {
+        for (net::NetEvent e = transport->poll(1); e.type != net::NetEvent::Type::None;
+             e = transport->poll(0)) {
+            if (e.type == net::NetEvent::Type::Connected)
+                player = e.peer;
+            else if (e.type == net::NetEvent::Type::Received)
+                if (std::optional<net::Message> m = net::decode(e.bytes))
+                    heard.push_back(*m);
+        }
+    }
+    void send(const net::Message& m) {
+        ASSERT_TRUE(transport->send(player, net::channelOf(m), net::encode(m)));
+        transport->flush();
+    }
+    template <typename T>
+    const T* heardOf() const {
+        for (const net::Message& m : heard)
+            if (const T* t = std::get_if<T>(&m))
+                return t;
+        return nullptr;
+    }
+    // Frames of the game and polls of this end until `done`, at most thirty seconds.
+    template <typename Done>
+    bool until(Rig& rig, Done done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (Clock::now() < deadline && !done()) {
+            rig.frame();
+            poll();
+        }
+        return done();
+    }
+    // The game joined (ready as soon as it can be), said Hello, and has the lobby naming its own
+    // Maps/Alpha.bfd.
+    std::vector<net::LobbyPlayer> lobby(Rig& rig) {
+        std::string error;
+        EXPECT_TRUE(rig.game->joinNetworkBattle("127.0.0.1", transport->port(), true, error)) << error;
+        EXPECT_TRUE(until(rig, [&] { return heardOf<net::Hello>() != nullptr; }));
+        if (!heardOf<net::Hello>())
+            return {};
+        std::string field;
+        EXPECT_EQ(platform::readRegularFile("Maps/Alpha.bfd", replay::kMaxBattlefieldBytes, field),
+                  platform::ReadResult::Ok);
+        net::Lobby l;
+        l.yourSeat = 1;
+        l.battlefieldName = "Alpha.bfd";
+        l.themeDirectory = "Graphics/test";
+        l.battlefieldBytes = static_cast<std::uint32_t>(field.size());
+        l.battlefieldHash = net::battlefieldHash(field);
+        l.players = {{0, "Host", net::Side::Allied, true},
+                     {1, heardOf<net::Hello>()->name, net::Side::Axis, false}};
+        send(l);
+        return l.players;
+    }
+};
+
+// The game's lobby status line, if it shows this one.
+bool lobbySays(Rig& rig, const std::string& line) {
+    return rig.game->netScreen().mode() == shell::NetScreen::Mode::Lobby &&
+           itemLabelled(rig.game->netScreen().panel, line) != nullptr;
+}
+
+// The joining game finds the battlefield in its own Maps/, but not the graphics theme it names:
+// it never says it is ready, and when the host starts the battle anyway it is not started; the
+// session ends with the theme's line, and Escape goes back to the title.
+TEST(NetPlay, AJoiningGameWithoutTheThemeIsNotStartedByAHostThatStartsAnyway) {
+    Rig rig;
+    rig.start();
+    rig.frame();
+    ScriptedHost host;
+    ASSERT_TRUE(host.transport);
+    const std::vector<net::LobbyPlayer> players = host.lobby(rig);
+    ASSERT_EQ(players.size(), 2u);
+    const std::string theme =
+        "This battle needs the graphics theme \"Graphics/test\", which this game does not have.";
+    ASSERT_TRUE(host.until(rig, [&] { return lobbySays(rig, theme); }));
+    EXPECT_NE(itemLabelled(rig.game->netScreen().panel, "Waiting for the battlefield"), nullptr);
+
+    host.send(net::Start{{}, players});
+    ASSERT_TRUE(host.until(rig, [&] { return !rig.game->network()->peer->ended().empty(); }));
+    for (int i = 0; i < 5; ++i)
+        rig.frame();
+    EXPECT_EQ(rig.game->network()->peer->ended(), theme);
+    EXPECT_FALSE(rig.game->network()->inBattle);
+    EXPECT_TRUE(lobbySays(rig, theme));
+    EXPECT_EQ(host.heardOf<net::SetReady>(), nullptr);
+
+    rig.holdKey(platform::vk::Escape, 1);
+    rig.frame();
+    EXPECT_EQ(rig.game->network(), nullptr);
+    EXPECT_FALSE(rig.game->netScreen().shown());
+    EXPECT_TRUE(rig.game->menus().title.visible);
+}
+
+// Broken hosts, each met by a joining game in the lobby or in battle: the line shows where the
+// player looks, and "Leave" (the lobby) or Escape (the battle) goes back to the title.
+TEST(NetPlay, AJoiningGameShowsWhatABrokenHostDidAndLeavesIt) {
+    struct Case {
+        const char* what;
+        bool inBattle;  // the stream comes after a Start the game took
+        std::vector<std::string> bytes;
+        std::vector<net::Channel> channels;
+        std::string line;
+    };
+    std::string hugeLobby;
+    {
+        net::Lobby l;
+        l.battlefieldName = "Alpha.bfd";
+        l.players = {{0, "Host", net::Side::Allied, true}};
+        hugeLobby = net::encode(l);
+        const std::uint32_t size = static_cast<std::uint32_t>(replay::kMaxBattlefieldBytes) + 1;
+        for (std::size_t i = 0; i < 4; ++i)
+            hugeLobby[2 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    }
+    const auto step = [](std::uint32_t n) {
+        return net::encode(net::StepChanges{n, 1.0f, n * 20, 0, 0, {}, {}});
+    };
+    const std::vector<Case> cases = {
+        {"a lobby naming a battlefield over 8 MiB",
+         false,
+         {hugeLobby},
+         {net::kLobbyChannel},
+         "The host's battlefield is larger than this game takes (8 MiB)."},
+        {"steps out of order in battle",
+         true,
+         {step(0), step(2)},
+         {net::kBattleChannel, net::kBattleChannel},
+         "The host's steps came out of order (step 2 where 1 was due)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        // The theme is there, so the game can be ready and started.
+        std::filesystem::create_directories("Graphics/test");
+        std::ofstream("Graphics/test/texture0.bmp") << "";
+        rig.start();
+        rig.frame();
+        ScriptedHost host;
+        ASSERT_TRUE(host.transport);
+        if (c.inBattle) {
+            const std::vector<net::LobbyPlayer> players = host.lobby(rig);
+            ASSERT_TRUE(host.until(rig, [&] {
+                const net::SetReady* ready = host.heardOf<net::SetReady>();
+                return ready && ready->ready;
+            }));
+            host.send(net::Start{{}, players});
+            ASSERT_TRUE(host.until(rig, [&] { return rig.game->network()->inBattle; }));
+            // A host that keeps its link but sends no step: after three seconds the player is told.
+            for (int i = 0; i < 140; ++i)
+                rig.frame();
+            EXPECT_FALSE(rig.drewText("Waiting for the host..."));
+            for (int i = 0; i < 20; ++i)
+                rig.frame();
+            EXPECT_TRUE(rig.drewText("Waiting for the host..."));
+        } else {
+            std::string error;
+            ASSERT_TRUE(rig.game->joinNetworkBattle("127.0.0.1", host.transport->port(), true, error))
+                << error;
+            ASSERT_TRUE(host.until(rig, [&] { return host.heardOf<net::Hello>() != nullptr; }));
+        }
+        for (std::size_t i = 0; i < c.bytes.size(); ++i)
+            ASSERT_TRUE(host.transport->send(host.player, c.channels[i], c.bytes[i]));
+        if (c.inBattle) {
+            ASSERT_TRUE(host.until(rig, [&] { return !rig.game->network()->stopped.empty(); }));
+            EXPECT_EQ(rig.game->network()->stopped, c.line);
+            rig.holdKey(platform::vk::Escape, 1);
+            rig.frame();
+        } else {
+            ASSERT_TRUE(host.until(rig, [&] { return lobbySays(rig, c.line); }));
+            rig.clickItem(rig.game->netScreen().panel, itemLabelled(rig.game->netScreen().panel, "Leave"));
+        }
+        EXPECT_EQ(rig.game->network(), nullptr);
+        EXPECT_FALSE(rig.game->netScreen().shown());
+    }
 }
 
 }  // namespace
