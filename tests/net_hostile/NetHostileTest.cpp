@@ -295,6 +295,19 @@ void lobbyFlood(Arena& a) {
     }
     EXPECT_EQ(legit->ended(), "") << "after " << endedAt;
     EXPECT_TRUE(legit->connected());
+    // However the host spares the others, the last side each chose reaches them.
+    const net::Side last = (sent - 1) % 2 ? net::Side::Allied : net::Side::Axis;
+    auto settled = [&] {
+        const auto& lobby = legit->session->lobby();
+        return lobby && lobby->players.size() == 8 &&
+               std::all_of(lobby->players.begin() + 1, lobby->players.end(),
+                           [&](const net::LobbyPlayer& p) { return p.side == last; });
+    };
+    const auto until = Clock::now() + 5s;
+    while (!settled() && Clock::now() < until)
+        for (Fighter* f : all)
+            f->session->pump(a.now(), 1);
+    EXPECT_TRUE(settled()) << "the lobby did not catch up with the last changes";
 }
 
 // 4. Two players of one name; and one who renames himself to a name taken.
