@@ -31,7 +31,7 @@ std::string gServer, gGame, gData, gVersion, gArtefacts;
 // How much a victim's resident memory may grow over one case (the table gives each case its
 // bound): a battle's start takes a few MiB; a flood that the victim kept would pass the bound
 // within the case (60,000 lines kept in the lobby take about 25 MiB with the sanitizers).
-constexpr long kMiB = 1024;
+constexpr long kKiBPerMiB = 1024;
 
 bool sanitizerReport(const std::string& err) {
     return err.find("AddressSanitizer") != std::string::npos ||
@@ -858,7 +858,7 @@ class NetHostile : public ::testing::TestWithParam<HostileCase> {
         ASSERT_TRUE(rig.process->running())
             << "the server ended: exit " << rig.process->exitCode().value_or(-1) << "\n"
             << rig.process->err();
-        EXPECT_LE(peak - start, c.growthMiB * kMiB);
+        EXPECT_LE(peak - start, c.growthMiB * kKiBPerMiB);
         EXPECT_TRUE(lobbyOpen()) << arena.log();
         EXPECT_FALSE(sanitizerReport(rig.process->err())) << rig.process->err();
 
@@ -901,7 +901,7 @@ class NetHostile : public ::testing::TestWithParam<HostileCase> {
             const long was = now;
             arena.pumpUntil([] { return false; }, 500ms);
             now = game.residentKiB();
-            steady = std::abs(now - was) < 2 * kMiB ? steady + 1 : 0;
+            steady = std::abs(now - was) < 2 * kKiBPerMiB ? steady + 1 : 0;
         }
         std::optional<MemoryWatch> memory(std::in_place, game.pid());
         c.onGame(arena);
@@ -914,7 +914,7 @@ class NetHostile : public ::testing::TestWithParam<HostileCase> {
             testsupport::screenshot(shot);
         ASSERT_TRUE(game.running()) << "the game ended: exit " << game.exitCode().value_or(-1) << "\n"
                                     << game.err();
-        EXPECT_LE(peak - start, c.growthMiB * kMiB);
+        EXPECT_LE(peak - start, c.growthMiB * kKiBPerMiB);
         if (c.gameLeaves) {
             EXPECT_TRUE(arena.left) << "the game still waits on its hostile host";
         }
