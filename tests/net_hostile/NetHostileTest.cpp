@@ -203,9 +203,8 @@ void staleInputs(Arena& a) {
     std::printf("steps a second: %.1f fair, %.1f under stale requests\n", fair, attacked);
     ::testing::Test::RecordProperty("fair_steps_per_second", std::to_string(fair));
     ::testing::Test::RecordProperty("attacked_steps_per_second", std::to_string(attacked));
-    EXPECT_GE(fair, 25.0);
-    EXPECT_GE(attacked, 25.0) << "the battle slowed for everyone";
-    EXPECT_GE(attacked, 0.5 * fair);
+    // Against the pace of the same machine a moment before: a busy machine slows both alike.
+    EXPECT_GE(attacked, 0.5 * fair) << "the battle slowed for everyone";
     EXPECT_EQ(legit->ended(), "");
     EXPECT_GE(legit->machine->digests.size(), 8u);
     const std::string log = a.log();
@@ -509,6 +508,8 @@ void farFutureRequests(Arena& a) {
     ASSERT_TRUE(legit && pusher);
     ASSERT_TRUE(a.startBattle({legit.get(), pusher.get()}, 20s)) << a.log();
     ASSERT_TRUE(a.begin(*legit));
+    // The pace with both playing by the rules, to compare with on this machine as it is now.
+    const double fair = stepsPerSecond(a, *legit, 4s, [&] { idleTurn(a, *pusher, true); });
     std::uint32_t n = 0;
     const double pace = stepsPerSecond(a, *legit, 12s, [&] {
         idleTurn(a, *pusher, true);
@@ -521,8 +522,9 @@ void farFutureRequests(Arena& a) {
                                               net::encode(net::DigestAt{0x7FFFFFFFu + n, n}));
         }
     });
-    std::printf("far-future requests: %u sent; the battle took %.1f steps a second\n", 2 * n, pace);
-    EXPECT_GE(pace, 25.0);
+    std::printf("far-future requests: %u sent; the battle took %.1f steps a second (%.1f before)\n", 2 * n,
+                pace, fair);
+    EXPECT_GE(pace, 0.5 * fair) << "the battle slowed for everyone";
     EXPECT_EQ(legit->ended(), "");
     EXPECT_GE(legit->machine->digests.size(), 8u);
 }
