@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${VELMORA_CHECK_BUILD:-build-check}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=ON
+# Only what the tests use: the benchmarks (no test runs them) are left to a plain build, where
+# VELMORA_BENCHMARKS is on by default.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF \
+  -DVELMORA_QUICK_CHECK=ON
 cmake --build "$BUILD" -j "$(nproc)"
 # Twenty seconds of fuzzing for each reader of outside input on every check (a few minutes in all);
 # a failure prints the input that failed.

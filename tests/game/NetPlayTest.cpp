@@ -64,8 +64,8 @@ TEST(NetPlay, AHostedBattleIsSteppedRecordedAndWatchedAgain) {
 
     // Two minutes of battle: the player walks toward the Allied end and fires in bursts.
     std::uint32_t received = 0;
-    while (Clock::now() < deadline && rig.game->network()->stepsDone < 6000) {
-        rig.frame();
+    net::HostSession& host = *rig.game->network()->host;
+    const auto playerTurn = [&] {
         pumpPeer();
         while (peer.lockstep().next())
             ++received;
@@ -75,7 +75,19 @@ TEST(NetPlay, AHostedBattleIsSteppedRecordedAndWatchedAgain) {
         in.aimY = -60.0f;
         in.buttons = rig.clock.now % 600 < 100 ? replay::kLeftHeld | replay::kLeftClicked : 0;
         peer.sendInput(in);
+    };
+    while (Clock::now() < deadline && rig.game->network()->stepsDone < 6000) {
+        // This test's clock runs far faster than the loopback link: the player's requests are let
+        // in before each frame, as a player's are on time in a real battle, so he keeps his seat.
+        const auto patience = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < patience && !host.inputsReady()) {
+            playerTurn();
+            host.pump(static_cast<std::uint32_t>(rig.clock.now), 1);
+        }
+        rig.frame();
+        playerTurn();
     }
+    EXPECT_TRUE(host.lockstep()->human(1)) << "the player lost his seat";
     // One frame may take several steps: at least the two minutes, and the replay holds each.
     const std::uint32_t stepped = rig.game->network()->stepsDone;
     ASSERT_GE(stepped, 6000u);
