@@ -169,6 +169,92 @@ TEST(ImageFile, PalettedPixelsPastThePaletteReadAsBlackEveryTime) {
     }
 }
 
+// Writes `fill` over a large stretch of the stack below the caller, where the decoder's frames
+// will lie next, so a colour read from memory the file never set differs from read to read.
+[[gnu::noinline]] void fillStack(std::uint8_t fill) {
+    volatile std::uint8_t junk[64 * 1024];
+    for (auto& b : junk)
+        b = fill;
+}
+
+// A bottom-up BMP with a 40-byte header whose palette area is `paletteBytes` long (cut
+// anywhere, even inside an entry), every row holding the indexes `row`.
+std::vector<std::uint8_t> palettedArea(int bpp, int height, std::uint32_t paletteBytes,
+                                       std::uint32_t compression, std::uint32_t imageSize,
+                                       const std::vector<unsigned>& row) {
+    const auto width = static_cast<std::uint32_t>(row.size());
+    const std::uint32_t rowBytes = (width * static_cast<std::uint32_t>(bpp) + 31) / 32 * 4;
+    const std::uint32_t offset = 54 + paletteBytes;
+    std::vector<std::uint8_t> b{'B', 'M'};
+    fixtures::put32(b, offset + rowBytes * static_cast<std::uint32_t>(height));
+    fixtures::put32(b, 0);
+    fixtures::put32(b, offset);
+    fixtures::put32(b, 40);
+    fixtures::put32(b, width);
+    fixtures::put32(b, static_cast<std::uint32_t>(height));
+    fixtures::put16(b, 1);
+    fixtures::put16(b, static_cast<unsigned>(bpp));
+    for (std::uint32_t field : {compression, imageSize, 0u, 0u, 0u, 0u})
+        fixtures::put32(b, field);
+    // Entry 0 is blue 0x11, green 0x22, red 0x33; what follows it is never a whole entry.
+    for (std::uint32_t i = 0; i < paletteBytes; ++i)
+        b.push_back(static_cast<std::uint8_t>(i % 4 == 3 ? 0 : 0x11 * (i + 1)));
+    std::vector<std::uint8_t> packed(rowBytes, 0);
+    for (std::size_t x = 0; x < row.size(); ++x) {
+        const std::size_t bit = x * static_cast<std::size_t>(bpp);
+        packed[bit / 8] |= static_cast<std::uint8_t>(row[x] << (8 - bpp - bit % 8));
+    }
+    for (int y = 0; y < height; ++y)
+        b.insert(b.end(), packed.begin(), packed.end());
+    return b;
+}
+
+TEST(ImageFile, PartialPaletteEntriesReadAsBlackWhateverTheStackHeld) {
+    constexpr std::uint32_t kEntry0 = 0xFF332211, kBlack = 0xFF000000;
+    struct Case {
+        int bpp;
+        std::size_t width;
+        int height;
+        std::uint32_t paletteBytes;
+        std::uint32_t compression;  // the decoder takes a negative one for uncompressed
+        std::uint32_t imageSize;
+    };
+    std::vector<Case> cases = {{1, 3, 10, 6, 0x80000000, 0xFFFFFFFE}};  // the shape found in the wild
+    for (int bpp : {1, 4, 8}) {
+        for (std::uint32_t paletteBytes : {1u, 2u, 3u, 5u, 6u, 7u}) {
+            for (std::uint32_t compression : {0u, 0xFFFFFFFFu})
+                cases.push_back({bpp, 5, 2, paletteBytes, compression, 0});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bit, " << c.paletteBytes
+                                        << " palette bytes, compression " << c.compression);
+        const unsigned top = (1u << c.bpp) - 1;
+        std::vector<unsigned> row = {0, 1, top, 2 & top, 0};
+        row.resize(c.width);
+        const std::string path = fixtures::tempPath("partial-palette.bmp");
+        fixtures::writeFile(path,
+                            palettedArea(c.bpp, c.height, c.paletteBytes, c.compression, c.imageSize, row));
+        // Only a whole four-byte entry is a colour; every other index is black.
+        std::vector<std::uint32_t> expected;
+        for (int y = 0; y < c.height; ++y) {
+            for (unsigned index : row)
+                expected.push_back(index == 0 && c.paletteBytes >= 4 ? kEntry0 : kBlack);
+        }
+        std::vector<std::uint32_t> first;
+        for (int fill : {0x00, 0x5A, 0xFF}) {
+            fillStack(static_cast<std::uint8_t>(fill));
+            ImageData img;
+            std::string error;
+            ASSERT_TRUE(readImageFile(path, 0, img, &error)) << error;
+            if (first.empty())
+                first = img.argb;
+            EXPECT_EQ(img.argb, first) << "stack filled with " << fill;
+            EXPECT_EQ(img.argb, expected) << "stack filled with " << fill;
+        }
+    }
+}
+
 // Sets a little-endian field of a header.
 void patch(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i)

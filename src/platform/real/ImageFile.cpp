@@ -72,6 +72,11 @@ bool readHeader(const std::string& bytes, Header& h, std::string& why) {
             h.height = hh < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(hh)) : hh;
             bpp = le16(p + 28);
             compression = le32(p + 30);
+            // The decoder reads this field as signed and takes every negative value for
+            // uncompressed, so such a file is judged, and its palette completed, as the
+            // uncompressed one it decodes as; otherwise it would skip the palette rebuild.
+            if (static_cast<std::int32_t>(compression) < 0)
+                compression = 0;
         } else {
             why = "a BMP header cut short";
             return false;
