@@ -185,6 +185,11 @@ void GameProgram::startReplayBattle() {
     const replay::Header& header = playback_->replay().header;
     const replay::Summary& summary = playback_->replay().summary;
     playback_->rewind();
+    // The title's panels belong to the title: a replay started in place of it (or from the
+    // Replays screen) shows the battle alone, and watching never runs the title's own frame part
+    // that would hide them.
+    replayScreen_.extras.visible = false;
+    replayScreen_.close();
     if (playback_->replay().network()) {
         startNetReplayBattle();
         return;
