@@ -103,6 +103,10 @@ void GameProgram::runRecordedFrame() {
     runBattlePart(frame, true);
     if (recorder_.active())
         recorder_.frameEnds(random_.capture(), battleTime_, [this] { return battleDigest(); });
+    // The record is the battle up to its result; the time the end screen stays up is not the
+    // battle's.
+    if (recorder_.active() && battleDecided())
+        keepReplay();
 }
 
 void GameProgram::keepReplay() {

@@ -398,6 +398,14 @@ TEST(NetPlay, EscapeOnTheHostsResultScreenContinuesToTheTitle) {
         replay::Replay record;
         ASSERT_TRUE(replay::readReplay(rig.game->lastReplayFile(), kVersion, record).ok());
         EXPECT_EQ(record.summary.outcome, c.outcome);
+        // The record ends at the result: the steps run under the end screen are not in it, nor
+        // in its length.
+        ASSERT_FALSE(record.steps.empty());
+        EXPECT_LT(record.steps.size(), 50u);
+        double stepped = 0.0;
+        for (const replay::SeatStep& s : record.steps)
+            stepped += s.elapsed;
+        EXPECT_NEAR(record.summary.battleTime, stepped, 1e-3);
     }
 }
 

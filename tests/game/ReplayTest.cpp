@@ -319,3 +319,52 @@ TEST(Replay, ADirectBattleClosedByTheWindowPlaysAgain) {
     EXPECT_EQ(rig.game->watchError(), "");
     EXPECT_TRUE(rig.game->playback()->finished());
 }
+
+// A battle decided at once (the player's side has no flag), then ten seconds on the end screen:
+// the record and its length end at the result, and the list shows the battle's length.
+TEST(Replay, TheRecordEndsAtTheBattlesResult) {
+    Rig rig(800, 600);
+    game_test::writeBattlefield("Maps/Lost.bfd", 2000, 0, 0, 1);
+    rig.game->setReplays("Replays", kVersion);
+    shell::DirectBattle direct;
+    direct.file = "Maps/Lost.bfd";
+    direct.team = shell::kTeamAllied;
+    rig.game->setDirectBattle(direct);
+    rig.start();
+    for (int i = 0; i < 500; ++i)
+        rig.frame();
+    ASSERT_TRUE(rig.drewText("DEFEAT"));
+    ASSERT_TRUE(rig.game->battleAdvances());
+    rig.holdKey(platform::vk::Escape, 1);
+    EXPECT_TRUE(rig.window.quit);
+    rig.game->shutdown();
+
+    const std::string file = rig.game->lastReplayFile();
+    ASSERT_FALSE(file.empty());
+    replay::Replay record;
+    ASSERT_EQ(replay::readReplay(file, kVersion, record).status, replay::ReadStatus::Ok);
+    EXPECT_EQ(record.summary.outcome, replay::Outcome::AxisWon);
+    ASSERT_FALSE(record.frames.empty());
+    EXPECT_LT(record.frames.size(), 50u);
+    EXPECT_EQ(record.summary.frames, record.frames.size());
+    double advanced = 0.0;
+    for (const replay::FrameInput& f : record.frames)
+        if (f.flags & replay::kAdvances)
+            advanced += f.elapsed;
+    EXPECT_NEAR(record.summary.battleTime, advanced, 1e-3);
+    EXPECT_LT(record.summary.battleTime, 50.0);  // under a second of battle
+    const std::vector<shell::ReplayListEntry> rows = shell::listReplays("Replays", kVersion);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].label.find("Defeat   0:00"), std::string::npos) << rows[0].label;
+
+    // Watched, it plays to the result and ends there.
+    freshGame(rig);
+    std::string error;
+    ASSERT_TRUE(rig.game->watchReplay(record, error)) << error;
+    rig.start();
+    while (rig.game->advanceReplay(1, false)) {
+    }
+    EXPECT_EQ(rig.game->watchError(), "");
+    EXPECT_TRUE(rig.game->playback()->finished());
+    EXPECT_TRUE(rig.game->allied().isBeaten());
+}
