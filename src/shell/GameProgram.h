@@ -227,6 +227,8 @@ class GameProgram {
     void keepRecord(const replay::Replay& record);
     // How the battle stands, as a replay's summary keeps it.
     replay::Outcome replayOutcome() const;
+    // A side has lost: the battle has its result and its record ends here.
+    bool battleDecided() const { return battle_.allied.isBeaten() || battle_.axis.isBeaten(); }
     void runRecordedFrame();
     void runWatchFrame();
     void startReplayBattle();

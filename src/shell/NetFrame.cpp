@@ -507,13 +507,17 @@ void GameProgram::applyNetStep(const net::Step& step) {
     NetPlay& n = *net_;
     n.recorder.step(step);
     const std::optional<std::uint64_t> digest = advanceSeatStep(n, step);
-    if (!digest)
-        return;
-    n.recorder.digest(step.step, *digest);
-    if (n.host)
-        n.host->ownDigest({step.step, *digest});
-    else
-        n.peer->sendDigest({step.step, *digest});
+    if (digest) {
+        n.recorder.digest(step.step, *digest);
+        if (n.host)
+            n.host->ownDigest({step.step, *digest});
+        else
+            n.peer->sendDigest({step.step, *digest});
+    }
+    // The record is the battle up to its result, as the server's is; the steps that go on under
+    // the end screen are not the battle's.
+    if (battleDecided())
+        keepNetReplay();
 }
 
 std::optional<std::uint64_t> GameProgram::advanceSeatStep(NetPlay& n, const net::Step& step) {

@@ -103,6 +103,10 @@ void GameProgram::runRecordedFrame() {
     runBattlePart(frame, true);
     if (recorder_.active())
         recorder_.frameEnds(random_.capture(), battleTime_, [this] { return battleDigest(); });
+    // The record is the battle up to its result; the time the end screen stays up is not the
+    // battle's.
+    if (recorder_.active() && battleDecided())
+        keepReplay();
 }
 
 void GameProgram::keepReplay() {
@@ -185,6 +189,11 @@ void GameProgram::startReplayBattle() {
     const replay::Header& header = playback_->replay().header;
     const replay::Summary& summary = playback_->replay().summary;
     playback_->rewind();
+    // The title's panels belong to the title: a replay started in place of it (or from the
+    // Replays screen) shows the battle alone, and watching never runs the title's own frame part
+    // that would hide them.
+    replayScreen_.extras.visible = false;
+    replayScreen_.close();
     if (playback_->replay().network()) {
         startNetReplayBattle();
         return;

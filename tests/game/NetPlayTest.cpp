@@ -322,3 +322,91 @@ TEST(NetPlay, AJoiningGameShowsWhatABrokenHostDidAndLeavesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hosted battle that reaches its result at once: the losing side has no flag to stand on. On
+// the host's DEFEAT or VICTORY screen Escape continues to the title, as after a skirmish, and
+// the battle's replay is kept with its result; it never opens the pause menu over the result.
+TEST(NetPlay, EscapeOnTheHostsResultScreenContinuesToTheTitle) {
+    struct Case {
+        const char* what;
+        bool alliedLoses;
+        bool withPlayer;  // a player joined on the Axis side
+        const char* headline;
+        replay::Outcome outcome;
+    };
+    const Case cases[] = {
+        {"the host's defeat, a player joined", true, true, "DEFEAT", replay::Outcome::AxisWon},
+        {"the host's victory, alone", false, false, "VICTORY", replay::Outcome::AlliedWon},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        game_test::writeBattlefield("Maps/Lost.bfd", 2000, 0, c.alliedLoses ? 0 : 1, c.alliedLoses ? 1 : 0);
+        rig.game->setReplays("Replays", kVersion);
+        rig.start();
+        rig.frame();
+        rig.game->netForm().battlefield = "Lost.bfd";
+        const auto port = static_cast<std::uint16_t>(20000 + ::getpid() % 20000 + 2 + n++);
+        rig.game->netForm().hostPort = std::to_string(port);
+        std::string error;
+        ASSERT_TRUE(rig.game->hostNetworkBattle(error)) << error;
+
+        std::unique_ptr<net::PeerSession> peer;
+        const auto playerTurn = [&] {
+            if (!peer)
+                return;
+            peer->pump(static_cast<std::uint32_t>(rig.clock.now), 1);
+            while (peer->lockstep().next()) {
+            }
+            peer->sendInput({});
+        };
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        if (c.withPlayer) {
+            peer = std::make_unique<net::PeerSession>(
+                net::Transport::connect("127.0.0.1", port, error),
+                net::Hello{net::kProtocolVersion, kVersion, "Ann", net::Side::Axis});
+            while (Clock::now() < deadline && rig.game->network()->host->players().size() < 2) {
+                rig.frame();
+                playerTurn();
+            }
+            ASSERT_EQ(rig.game->network()->host->players().size(), 2u);
+            peer->setReady(true);
+            while (Clock::now() < deadline && !rig.game->network()->host->peersReady()) {
+                rig.frame();
+                playerTurn();
+            }
+        }
+        ASSERT_TRUE(rig.game->startNetworkBattle());
+        while (Clock::now() < deadline && rig.game->network()->stepsDone < 50) {
+            rig.frame();
+            playerTurn();
+        }
+        ASSERT_GE(rig.game->network()->stepsDone, 50u);
+        ASSERT_TRUE(rig.drewText(c.headline));
+        ASSERT_TRUE(rig.drewText("Press ESC to continue"));
+
+        rig.holdKey(platform::vk::Escape, 1);
+        EXPECT_FALSE(rig.game->menus().pause.visible);
+        EXPECT_TRUE(rig.game->menus().title.visible);
+        EXPECT_EQ(rig.game->network(), nullptr);
+        rig.frame();
+        EXPECT_FALSE(rig.drewText(c.headline));
+        ASSERT_FALSE(rig.game->lastReplayFile().empty());
+        replay::Replay record;
+        ASSERT_TRUE(replay::readReplay(rig.game->lastReplayFile(), kVersion, record).ok());
+        EXPECT_EQ(record.summary.outcome, c.outcome);
+        // The record ends at the result: the steps run under the end screen are not in it, nor
+        // in its length.
+        ASSERT_FALSE(record.steps.empty());
+        EXPECT_LT(record.steps.size(), 50u);
+        double stepped = 0.0;
+        for (const replay::SeatStep& s : record.steps)
+            stepped += s.elapsed;
+        EXPECT_NEAR(record.summary.battleTime, stepped, 1e-3);
+    }
+}
+
+}  // namespace

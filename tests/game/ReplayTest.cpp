@@ -1,5 +1,6 @@
 // Every battle the player fights is recorded, and the record plays the same battle again: with
 // a person playing, music choosing tracks, rain falling, pauses and the end screen.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +235,10 @@ TEST(Replay, TheReplaysScreenListsTheBattlesAndWatchesTheChosenOne) {
     for (int i = 0; i < 20; ++i)
         rig.frame();
     EXPECT_GT(game.playback()->frame(), 0u);
+    // The battle is watched without the title's panels.
+    EXPECT_FALSE(screen.extras.visible);
+    for (const char* label : {"Replays", "Host", "Join"})
+        EXPECT_FALSE(rig.drewText(label)) << label;
     // Escape leaves the replay for the list, a second press the list for the title.
     rig.holdKey(platform::vk::Escape, 3);
     EXPECT_FALSE(game.watching());
@@ -242,6 +247,46 @@ TEST(Replay, TheReplaysScreenListsTheBattlesAndWatchesTheChosenOne) {
     rig.holdKey(platform::vk::Escape, 1);
     EXPECT_FALSE(screen.shown());
     EXPECT_TRUE(game.menus().title.visible);
+    // Back on the title, its panels are there again.
+    rig.frame();
+    EXPECT_TRUE(screen.extras.visible);
+    EXPECT_TRUE(rig.drewText("Host"));
+}
+
+// As the command line's --replay starts it: watched in place of the title, the game ending with
+// it. The title's panel of Replays, Host and Join is neither shown nor drawn over the battle.
+TEST(Replay, AReplayWatchedInPlaceOfTheTitleShowsNoTitlePanel) {
+    Rig rig(800, 600);
+    const Recorded fought = recordBattle(rig, 200);
+    ASSERT_FALSE(fought.file.empty());
+    replay::Replay record;
+    ASSERT_EQ(replay::readReplay(fought.file, kVersion, record).status, replay::ReadStatus::Ok);
+
+    freshGame(rig);
+    std::string error;
+    ASSERT_TRUE(rig.game->watchReplay(std::move(record), error)) << error;
+    rig.game->setWatchOnly();
+    rig.game->setReplays("Replays", kVersion);
+    rig.start();
+    const shell::ReplayScreen& screen = rig.game->replayScreen();
+    int drawnFrames = 0;
+    for (int i = 0; i < 60 && rig.game->watching(); ++i) {
+        rig.frame();
+        ++drawnFrames;
+        EXPECT_FALSE(screen.extras.visible) << "frame " << i;
+        for (const char* label : {"Replays", "Host", "Join"})
+            EXPECT_FALSE(rig.drewText(label)) << label << " at frame " << i;
+        // The replay's own bar is what the frame shows beside the battle.
+        const auto texts = rig.texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [](const std::string& t) { return t.rfind("Replay  ", 0) == 0; }))
+            << "frame " << i;
+    }
+    EXPECT_EQ(drawnFrames, 60);
+    EXPECT_GT(rig.game->playback()->frame(), 0u);
+    // Leaving it ends the game; the title is never shown.
+    rig.holdKey(platform::vk::Escape, 1);
+    EXPECT_TRUE(rig.window.quit);
 }
 
 // A battle the game opens with, before the title's weather has ever been scattered, and left by
@@ -273,4 +318,53 @@ TEST(Replay, ADirectBattleClosedByTheWindowPlaysAgain) {
     }
     EXPECT_EQ(rig.game->watchError(), "");
     EXPECT_TRUE(rig.game->playback()->finished());
+}
+
+// A battle decided at once (the player's side has no flag), then ten seconds on the end screen:
+// the record and its length end at the result, and the list shows the battle's length.
+TEST(Replay, TheRecordEndsAtTheBattlesResult) {
+    Rig rig(800, 600);
+    game_test::writeBattlefield("Maps/Lost.bfd", 2000, 0, 0, 1);
+    rig.game->setReplays("Replays", kVersion);
+    shell::DirectBattle direct;
+    direct.file = "Maps/Lost.bfd";
+    direct.team = shell::kTeamAllied;
+    rig.game->setDirectBattle(direct);
+    rig.start();
+    for (int i = 0; i < 500; ++i)
+        rig.frame();
+    ASSERT_TRUE(rig.drewText("DEFEAT"));
+    ASSERT_TRUE(rig.game->battleAdvances());
+    rig.holdKey(platform::vk::Escape, 1);
+    EXPECT_TRUE(rig.window.quit);
+    rig.game->shutdown();
+
+    const std::string file = rig.game->lastReplayFile();
+    ASSERT_FALSE(file.empty());
+    replay::Replay record;
+    ASSERT_EQ(replay::readReplay(file, kVersion, record).status, replay::ReadStatus::Ok);
+    EXPECT_EQ(record.summary.outcome, replay::Outcome::AxisWon);
+    ASSERT_FALSE(record.frames.empty());
+    EXPECT_LT(record.frames.size(), 50u);
+    EXPECT_EQ(record.summary.frames, record.frames.size());
+    double advanced = 0.0;
+    for (const replay::FrameInput& f : record.frames)
+        if (f.flags & replay::kAdvances)
+            advanced += f.elapsed;
+    EXPECT_NEAR(record.summary.battleTime, advanced, 1e-3);
+    EXPECT_LT(record.summary.battleTime, 50.0);  // under a second of battle
+    const std::vector<shell::ReplayListEntry> rows = shell::listReplays("Replays", kVersion);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].label.find("Defeat   0:00"), std::string::npos) << rows[0].label;
+
+    // Watched, it plays to the result and ends there.
+    freshGame(rig);
+    std::string error;
+    ASSERT_TRUE(rig.game->watchReplay(record, error)) << error;
+    rig.start();
+    while (rig.game->advanceReplay(1, false)) {
+    }
+    EXPECT_EQ(rig.game->watchError(), "");
+    EXPECT_TRUE(rig.game->playback()->finished());
+    EXPECT_TRUE(rig.game->allied().isBeaten());
 }
