@@ -283,9 +283,13 @@ void lobbyFlood(Arena& a) {
     while (Clock::now() < from + 12s) {
         const auto due = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count() / 20);
-        for (; sent < due; ++sent)
+        // One change each per turn at most: a turn that came late does not make up for it in a
+        // burst beyond the budget.
+        if (sent < due) {
             for (auto& f : flippers)
                 f->session->setSide(sent % 2 ? net::Side::Allied : net::Side::Axis);
+            ++sent;
+        }
         for (Fighter* f : all)
             f->session->pump(a.now(), 0);
         if (!legit->ended().empty() && endedAt.empty())
@@ -297,10 +301,12 @@ void lobbyFlood(Arena& a) {
     // However the host spares the others, the last side each chose reaches them.
     const net::Side last = (sent - 1) % 2 ? net::Side::Allied : net::Side::Axis;
     auto settled = [&] {
+        // Players take their seats in the order they arrive: every seat but Legit's own.
         const auto& lobby = legit->session->lobby();
         return lobby && lobby->players.size() == 8 &&
-               std::all_of(lobby->players.begin() + 1, lobby->players.end(),
-                           [&](const net::LobbyPlayer& p) { return p.side == last; });
+               std::all_of(lobby->players.begin(), lobby->players.end(), [&](const net::LobbyPlayer& p) {
+                   return p.seat == lobby->yourSeat || p.side == last;
+               });
     };
     const auto until = Clock::now() + 5s;
     while (!settled() && Clock::now() < until)
