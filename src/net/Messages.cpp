@@ -437,20 +437,24 @@ Channel channelOf(const Message& message) {
     return kLobbyChannel;
 }
 
-std::string cleanName(std::string_view name) {
+std::string printableText(std::string_view text, std::size_t most, std::string_view otherwise) {
     std::string out;
-    for (char c : name) {
-        if (out.size() == kMaxNameBytes)
+    for (char c : text) {
+        if (out.size() == most)
             break;
         if (c >= 0x20 && c < 0x7F)
             out += c;
     }
-    // No spaces at either end, so two names that look the same are the same.
+    // No spaces at either end, so two texts that look the same are the same.
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     std::size_t lead = out.find_first_not_of(' ');
     out = lead == std::string::npos ? std::string() : out.substr(lead);
-    return out.empty() ? "Player" : out;
+    return out.empty() ? std::string(otherwise) : out;
+}
+
+std::string cleanName(std::string_view name) {
+    return printableText(name, kMaxNameBytes, "Player");
 }
 
 std::string cutText(std::string_view text, std::size_t most) {

@@ -170,6 +170,9 @@ Channel channelOf(const Message& message);
 
 // A name as shown: printable ASCII only, cut to kMaxNameBytes; "Player" when nothing is left.
 std::string cleanName(std::string_view name);
+// A text from a peer as shown: printable ASCII only, at most `most` characters kept, no spaces at
+// either end; `otherwise` when nothing is left.
+std::string printableText(std::string_view text, std::size_t most, std::string_view otherwise);
 
 // `text` cut to at most `most` bytes, never inside a UTF-8 sequence: a reason or a line that
 // would be too long for its message is sent shortened rather than not at all.

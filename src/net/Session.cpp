@@ -155,12 +155,8 @@ void HostSession::pump(std::uint32_t nowMs, std::uint32_t waitMs) {
     }
     dropSilent(nowMs);
     if (lockstep_) {
-        for (int seat : lockstep_->stalled(nowMs)) {
-            const std::string line = cutText(players_[static_cast<std::size_t>(seat)].name +
-                                             " stopped answering; the computer takes over the soldier.");
-            lines_.push_back(line);
-            broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
-        }
+        for (int seat : lockstep_->stalled(nowMs))
+            announceLost(seat, " stopped answering; the computer takes over the soldier.");
     } else if (lobbyChanged_ && (!lobbySentMs_ || nowMs - *lobbySentMs_ >= kLobbyEveryMs)) {
         sendLobby(nowMs);
     }
@@ -290,7 +286,7 @@ void HostSession::left(PeerId peer, const std::string& why) {
     if (!greeted)
         return;
     if (started()) {
-        passToComputer(seat, players_[static_cast<std::size_t>(seat)].name + why);
+        passToComputer(seat, why);
         return;
     }
     // In the lobby the seats close up.
@@ -303,13 +299,16 @@ void HostSession::left(PeerId peer, const std::string& why) {
     lobbyChanged();
 }
 
-void HostSession::passToComputer(int seat, const std::string& line) {
-    if (!lockstep_ || !lockstep_->passToComputer(seat))
-        return;
+void HostSession::passToComputer(int seat, const std::string& why) {
     // Through the lockstep, so the next step marks the seat for every machine.
-    const std::string shown = cutText(line);
-    lines_.push_back(shown);
-    broadcast(SeatLost{static_cast<std::uint8_t>(seat), shown});
+    if (lockstep_ && lockstep_->passToComputer(seat))
+        announceLost(seat, why);
+}
+
+void HostSession::announceLost(int seat, const std::string& why) {
+    const std::string line = cutText(players_[static_cast<std::size_t>(seat)].name + why);
+    lines_.push_back(line);
+    broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
 }
 
 Start HostSession::start(const replay::GeneratorState& generator) {
@@ -332,12 +331,8 @@ bool HostSession::mayStep(std::uint32_t nowMs) {
     if (!lockstep_)
         return false;
     const bool may = lockstep_->mayStep(nowMs);
-    for (int seat : lockstep_->tooLate()) {
-        const std::string line = cutText(players_[static_cast<std::size_t>(seat)].name +
-                                         " kept the battle waiting; the computer takes over the soldier.");
-        lines_.push_back(line);
-        broadcast(SeatLost{static_cast<std::uint8_t>(seat), line});
-    }
+    for (int seat : lockstep_->tooLate())
+        announceLost(seat, " kept the battle waiting; the computer takes over the soldier.");
     return may;
 }
 
@@ -365,8 +360,7 @@ void HostSession::handleParted() {
         // His game stops with its own replay; the others go on with the computer in his place.
         if (Member* m = memberAt(p.seat))
             sendOff(*m, "Out of sync at " + clock);
-        passToComputer(p.seat, players_[static_cast<std::size_t>(p.seat)].name + " is out of sync at " +
-                                   clock + "; the computer takes over the soldier.");
+        passToComputer(p.seat, " is out of sync at " + clock + "; the computer takes over the soldier.");
     }
 }
 
@@ -404,19 +398,6 @@ std::string unreadable(std::string_view bytes) {
                    std::to_string(replay::kMaxBattlefieldBytes >> 20) + " MiB).";
     }
     return "The host sent a message this game cannot read.";
-}
-
-// A host's text as the game shows it: printable ASCII only, no spaces at either end; `otherwise`
-// when nothing is left.
-std::string shownLine(std::string_view text, const char* otherwise) {
-    std::string out;
-    for (char c : text)
-        if (c >= 0x20 && c < 0x7F)
-            out += c;
-    const std::size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return otherwise;
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
 // What a lobby says about the battle itself; only the players may change while it lasts.
@@ -521,7 +502,7 @@ void PeerSession::received(const Message& message) {
     } else if (const auto* lost = std::get_if<SeatLost>(&message)) {
         seatLost(*lost);
     } else if (const auto* bye = std::get_if<Farewell>(&message)) {
-        end(shownLine(bye->reason, "The host ended the session."));
+        end(printableText(bye->reason, std::string::npos, "The host ended the session."));
     } else if (const auto* ping = std::get_if<Ping>(&message)) {
         if (!ping->reply)
             send(Ping{ping->nonce, true});
@@ -573,7 +554,8 @@ void PeerSession::seatLost(const SeatLost& lost) {
     if (lostSeats_ & bit)
         return end("The host passed the same seat to the computer twice.");
     lostSeats_ = static_cast<std::uint8_t>(lostSeats_ | bit);
-    lines_.push_back(shownLine(lost.line, "A player has left; the computer takes over the soldier."));
+    lines_.push_back(printableText(lost.line, std::string::npos,
+                                   "A player has left; the computer takes over the soldier."));
 }
 
 void PeerSession::setName(const std::string& name) {

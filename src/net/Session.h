@@ -120,7 +120,10 @@ class HostSession {
     void send(PeerId peer, const Message& message);
     Member* member(PeerId peer);
     Member* memberAt(int seat);
-    void passToComputer(int seat, const std::string& line);
+    // The seat's player's name and `why` make the line every machine shows.
+    void passToComputer(int seat, const std::string& why);
+    // The line for a seat the lockstep has already passed to the computer.
+    void announceLost(int seat, const std::string& why);
 
     std::unique_ptr<Transport> transport_;
     HostSettings settings_;
